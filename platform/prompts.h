@@ -1,0 +1,92 @@
+// The one way the core speaks to the user: show a message, ask with buttons, beep.
+// One implementation is installed process-wide; GUIs install a dialog one, the command
+// line a terminal one, tests a recording one with scripted answers.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hx {
+
+enum class Icon { None, Information, Exclamation, Question, Stop };
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual void Show(std::string_view text, Icon icon) = 0;
+    virtual Answer Ask(std::string_view text, Buttons buttons, Icon icon) = 0;
+    virtual void Beep() = 0;
+};
+
+// The installed implementation (a StderrPrompts answering Ok/Yes by default).
+Prompts& UserPrompts();
+// Installs p (not owned) and returns the previous one; nullptr restores the default.
+Prompts* InstallPrompts(Prompts* p);
+
+// Installs a Prompts for the lifetime of the object, then restores the previous one.
+class ScopedPrompts {
+public:
+    explicit ScopedPrompts(Prompts& p) : previous_(InstallPrompts(&p)) {}
+    ~ScopedPrompts() { InstallPrompts(previous_); }
+    ScopedPrompts(const ScopedPrompts&) = delete;
+    ScopedPrompts& operator=(const ScopedPrompts&) = delete;
+
+private:
+    Prompts* previous_;
+};
+
+std::string_view IconName(Icon icon);       // "none", "information", ...
+std::string_view ButtonsName(Buttons b);    // "ok", "okcancel", "yesno"
+std::string_view AnswerName(Answer a);      // "ok", "cancel", "yes", "no"
+
+// Writes "prefix: text" lines to stderr; questions are answered by a fixed policy.
+class StderrPrompts : public Prompts {
+public:
+    enum class Policy { Accept, Decline };  // Accept: Ok/Yes; Decline: Cancel/No
+    explicit StderrPrompts(Policy policy = Policy::Accept, std::string prefix = "harmolith")
+        : policy_(policy), prefix_(std::move(prefix)) {}
+    void SetPolicy(Policy policy) { policy_ = policy; }
+    void Show(std::string_view text, Icon icon) override;
+    Answer Ask(std::string_view text, Buttons buttons, Icon icon) override;
+    void Beep() override;
+
+private:
+    Policy policy_;
+    std::string prefix_;
+};
+
+// Records every prompt; answers questions from a script (then a default).
+class RecordingPrompts : public Prompts {
+public:
+    struct Entry {
+        std::string text;
+        Icon icon;
+        bool question;    // Ask rather than Show
+        Buttons buttons;  // Ok for Show
+        Answer answer;    // what was returned (Ok for Show)
+    };
+
+    void Script(Answer a) { script_.push_back(a); }
+    void SetDefaultAnswer(Answer a) { defaultAnswer_ = a; }
+    void Show(std::string_view text, Icon icon) override;
+    Answer Ask(std::string_view text, Buttons buttons, Icon icon) override;
+    void Beep() override { ++beeps_; }
+
+    const std::vector<Entry>& Entries() const { return entries_; }
+    std::vector<std::string> Texts() const;
+    int Beeps() const { return beeps_; }
+    size_t Unanswered() const { return script_.size(); }
+    void Clear();
+
+private:
+    std::vector<Entry> entries_;
+    std::deque<Answer> script_;
+    Answer defaultAnswer_ = Answer::Ok;
+    int beeps_ = 0;
+};
+
+} // namespace hx
