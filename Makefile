@@ -29,3 +29,8 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
