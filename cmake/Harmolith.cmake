@@ -1,8 +1,10 @@
 # Helpers that keep every folder's CMakeLists.txt a few lines long.
 
 function(harmolith_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                         -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  endif()
   if(HARMOLITH_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
