@@ -1,0 +1,355 @@
+// Resampling routines. Each routine walks the source position in blocks: a scalar pass
+// steps the position and records the frame index and fraction of every output frame, a
+// second pass fetches the source frames (unchecked when the whole block lies inside the
+// audio, checked near its ends), and a third pass does the arithmetic in straight loops
+// over small stack arrays, which the compiler vectorizes.
+//
+// The position is kept as a whole frame index plus a 64-bit binary fraction, which is at
+// least as fine as an extended-precision fraction in [0, 1): after each output frame the
+// fraction grows by the step's fraction and the carry and the step's whole part advance
+// the index, exactly as "f += step; a = trunc(f); i += a; f -= a" does.
+//
+// Frames outside the audio (before frame 0, or at or after the frame count) read as
+// silence. In particular, when the linear routines stand on the last frame, the frame
+// after it counts as 0, as if the audio were followed by silence; the bandlimited routine
+// drops the taps there, which amounts to the same.
+#include "audio/resampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hx {
+
+namespace {
+
+constexpr int kBlock = 128; // output frames per pass
+
+struct Tables {
+    std::array<float, kSincTableSize> t{};
+    std::array<float, kSincTableSize - 1> d{};
+    // D with one more entry (0) so that a tap at table position 48 reads T[48] = 0.
+    std::array<float, kSincTableSize> dPadded{};
+};
+
+Tables g_tables;
+
+void FillTables(Tables& tables) {
+    auto& t = tables.t;
+    t.fill(0.0f);
+    t[kSincCentre] = 1.0f;
+    for (int k = 1; k < kSincCentre; ++k) {
+        const double x = k * static_cast<double>(0.3926991f);
+        const float v = static_cast<float>(std::sin(x) / x);
+        t[kSincCentre - k] = v;
+        t[kSincCentre + k] = v;
+    }
+    for (int i = 0; i < kSincTableSize; ++i) {
+        const double w = static_cast<double>(0.54f) - 0.46 * std::cos(i * 0.1308996938995747);
+        t[i] = static_cast<float>(t[i] * w);
+    }
+    for (int m = 0; m + 1 < kSincTableSize; ++m) {
+        tables.d[m] = t[m + 1] - t[m];
+        tables.dPadded[m] = tables.d[m];
+    }
+    tables.dPadded[kSincTableSize - 1] = 0.0f;
+}
+
+// Built before main as well, so that a routine called before BuildSincTable() still has
+// the tables.
+const bool g_built = (FillTables(g_tables), true);
+
+// The source position: frame index plus a fraction in units of 2^-64.
+struct Stepper {
+    std::int64_t i = 0;
+    std::uint64_t f = 0;
+    std::int64_t stepWhole = 0;
+    std::uint64_t stepFraction = 0;
+
+    void Advance() {
+        const std::uint64_t next = f + stepFraction;
+        i += stepWhole + (next < f ? 1 : 0);
+        f = next;
+    }
+    float Fraction() const { return static_cast<float>(f >> 40) * 0x1p-24f; }
+    double Position() const { return static_cast<double>(i) + static_cast<double>(f) * 0x1p-64; }
+};
+
+// Splits v (clamped to a sane range) into a whole part and a 64-bit fraction.
+void Split(double v, std::int64_t& whole, std::uint64_t& fraction) {
+    constexpr double kLimit = 0x1p52;
+    if (!(v > -kLimit)) v = std::isnan(v) ? 0.0 : -kLimit;
+    if (v > kLimit) v = kLimit;
+    const double w = std::floor(v);
+    whole = static_cast<std::int64_t>(w);
+    fraction = static_cast<std::uint64_t>((v - w) * 0x1p64);
+}
+
+Stepper Start(double position, double step) {
+    Stepper s;
+    Split(position, s.i, s.f);
+    Split(step, s.stepWhole, s.stepFraction);
+    return s;
+}
+
+bool Usable(const ResampleRequest& r) {
+    return r.output != nullptr && r.position != nullptr && r.outputFrames > 0;
+}
+
+std::int64_t FrameCount(const ResampleRequest& r) {
+    return r.source != nullptr ? static_cast<std::int64_t>(r.sourceFrames) : 0;
+}
+
+int OutputChannels(const ResampleRequest& r) {
+    return r.outputChannels >= 2 ? 2 : 1;
+}
+
+// Records the frame index and fraction of the next n output frames.
+void Walk(Stepper& st, int n, std::int64_t* idx, float* frac) {
+    for (int k = 0; k < n; ++k) {
+        idx[k] = st.i;
+        frac[k] = st.Fraction();
+        st.Advance();
+    }
+}
+
+// True when frames idx[k] .. idx[k] + extra of every k lie inside the audio (the indices
+// of one block run in one direction, so the ends decide).
+bool Inside(const std::int64_t* idx, int n, std::int64_t frames, int extra) {
+    const std::int64_t lo = std::min(idx[0], idx[n - 1]);
+    const std::int64_t hi = std::max(idx[0], idx[n - 1]);
+    return lo >= 0 && hi + extra < frames;
+}
+
+float At(const std::int16_t* s, std::int64_t frames, std::int64_t j, int stride, int channel) {
+    if (static_cast<std::uint64_t>(j) >= static_cast<std::uint64_t>(frames)) return 0.0f;
+    return s[j * stride + channel];
+}
+
+// Fetches channel `channel` of frames idx[k] + offset into out[k].
+void Fetch(const ResampleRequest& r, const std::int64_t* idx, int n, bool inside, int stride,
+           int channel, int offset, float* out) {
+    const std::int16_t* s = r.source;
+    if (inside) {
+        for (int k = 0; k < n; ++k)
+            out[k] = s[(idx[k] + offset) * stride + channel];
+    } else {
+        const std::int64_t frames = FrameCount(r);
+        for (int k = 0; k < n; ++k)
+            out[k] = At(s, frames, idx[k] + offset, stride, channel);
+    }
+}
+
+// v[k] := (1 - f) * a + f * b, in place in a.
+void Blend(int n, const float* frac, float* a, const float* b) {
+    for (int k = 0; k < n; ++k)
+        a[k] = (1.0f - frac[k]) * a[k] + frac[k] * b[k];
+}
+
+void Put(int n, const float* v, float* out) {
+    for (int k = 0; k < n; ++k)
+        out[k] = v[k];
+}
+
+void PutTwice(int n, const float* v, float* out) {
+    for (int k = 0; k < n; ++k) {
+        out[2 * k] = v[k];
+        out[2 * k + 1] = v[k];
+    }
+}
+
+void PutPair(int n, const float* left, const float* right, float* out) {
+    for (int k = 0; k < n; ++k) {
+        out[2 * k] = left[k];
+        out[2 * k + 1] = right[k];
+    }
+}
+
+// The shared block loop: `block(n, idx, frac, out)` writes n frames.
+template <class Block> void Run(const ResampleRequest& r, double step, Block block) {
+    if (!Usable(r)) return;
+    Stepper st = Start(*r.position, step);
+    const int channels = OutputChannels(r);
+    std::int64_t idx[kBlock];
+    float frac[kBlock];
+    float* out = r.output;
+    for (int done = 0; done < r.outputFrames; done += kBlock) {
+        const int n = std::min(kBlock, r.outputFrames - done);
+        Walk(st, n, idx, frac);
+        block(n, idx, frac, out);
+        out += static_cast<std::ptrdiff_t>(n) * channels;
+    }
+    *r.position = st.Position();
+}
+
+// Steps above this give the same cutoff; it keeps the tap count finite for absurd steps.
+constexpr float kMaxCutoffStep = 4096.0f;
+
+struct Kernel {
+    float c;     // cutoff, in cycles per source frame
+    float t;     // table positions per source frame
+    float scale; // 2c: makes the taps pass a constant signal at its own level
+};
+
+Kernel MakeKernel(float step) {
+    float c = 0.4f;
+    if (step > 1.0f) c = 0.4f / std::min(step, kMaxCutoffStep);
+    return {c, 16.0f * c, 2.0f * c};
+}
+
+// The taps of one output frame: first tap frame, count and table position of the first.
+struct Taps {
+    std::int64_t first;
+    std::int64_t count;
+    float x;
+};
+
+Taps PlaceTaps(const Kernel& kernel, std::int64_t i, float f, std::int64_t frames) {
+    const float x0 = (kernel.c * f * -0.33333334f + 0.5f) * 48.0f;
+    std::int64_t m = static_cast<std::int64_t>(x0 / kernel.t);
+    if (m > i) m = i;
+    const float x = x0 - static_cast<float>(m) * kernel.t;
+    const float k = (48.0f - x) / kernel.t + 1.0f;
+    std::int64_t count = k > 0.0f ? static_cast<std::int64_t>(k) : 0;
+    const std::int64_t first = i - m;
+    count = std::min(count, std::max<std::int64_t>(frames - first, 0));
+    return {first, count, x};
+}
+
+float Coefficient(float x) {
+    int k = static_cast<int>(x);
+    k = std::clamp(k, 0, kSincTableSize - 1);
+    return g_tables.t[k] + (x - static_cast<float>(k)) * g_tables.dPadded[k];
+}
+
+float SumMono(const std::int16_t* s, const Taps& taps, float t) {
+    float sum = 0.0f;
+    float x = taps.x;
+    for (std::int64_t j = 0; j < taps.count; ++j) {
+        sum += static_cast<float>(s[j]) * Coefficient(x);
+        x += t;
+    }
+    return sum;
+}
+
+void SumStereo(const std::int16_t* s, const Taps& taps, float t, float& left, float& right) {
+    float sumL = 0.0f, sumR = 0.0f;
+    float x = taps.x;
+    for (std::int64_t j = 0; j < taps.count; ++j) {
+        const float g = Coefficient(x);
+        sumL += static_cast<float>(s[2 * j]) * g;
+        sumR += static_cast<float>(s[2 * j + 1]) * g;
+        x += t;
+    }
+    left = sumL;
+    right = sumR;
+}
+
+} // namespace
+
+void BuildSincTable() {
+    FillTables(g_tables);
+}
+
+const std::array<float, kSincTableSize>& SincTable() {
+    return g_tables.t;
+}
+
+const std::array<float, kSincTableSize - 1>& SincDifferenceTable() {
+    return g_tables.d;
+}
+
+void ResampleLinearMono(const ResampleRequest& r) noexcept {
+    const bool twice = OutputChannels(r) == 2;
+    Run(r, r.step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
+        float a[kBlock], b[kBlock];
+        const bool inside = Inside(idx, n, FrameCount(r), 1);
+        Fetch(r, idx, n, inside, 1, 0, 0, a);
+        Fetch(r, idx, n, inside, 1, 0, 1, b);
+        Blend(n, frac, a, b);
+        twice ? PutTwice(n, a, out) : Put(n, a, out);
+    });
+}
+
+void ResampleLinearStereo(const ResampleRequest& r) noexcept {
+    const bool both = OutputChannels(r) == 2;
+    Run(r, r.step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
+        float left[kBlock], right[kBlock], next[kBlock];
+        const bool inside = Inside(idx, n, FrameCount(r), 1);
+        Fetch(r, idx, n, inside, 2, 0, 0, left);
+        Fetch(r, idx, n, inside, 2, 0, 1, next);
+        Blend(n, frac, left, next);
+        if (!both) return Put(n, left, out);
+        Fetch(r, idx, n, inside, 2, 1, 0, right);
+        Fetch(r, idx, n, inside, 2, 1, 1, next);
+        Blend(n, frac, right, next);
+        PutPair(n, left, right, out);
+    });
+}
+
+void ResampleDropMono(const ResampleRequest& r) noexcept {
+    const bool twice = OutputChannels(r) == 2;
+    Run(r, r.step, [&](int n, const std::int64_t* idx, const float*, float* out) {
+        const bool inside = Inside(idx, n, FrameCount(r), 0);
+        if (!twice) return Fetch(r, idx, n, inside, 1, 0, 0, out);
+        float v[kBlock];
+        Fetch(r, idx, n, inside, 1, 0, 0, v);
+        PutTwice(n, v, out);
+    });
+}
+
+void ResampleDropStereo(const ResampleRequest& r) noexcept {
+    const bool both = OutputChannels(r) == 2;
+    Run(r, r.step, [&](int n, const std::int64_t* idx, const float*, float* out) {
+        const bool inside = Inside(idx, n, FrameCount(r), 0);
+        if (!both) return Fetch(r, idx, n, inside, 2, 0, 0, out);
+        float left[kBlock], right[kBlock];
+        Fetch(r, idx, n, inside, 2, 0, 0, left);
+        Fetch(r, idx, n, inside, 2, 1, 0, right);
+        PutPair(n, left, right, out);
+    });
+}
+
+// Windowed-sinc interpolation. The taps are scaled by 2c so that a constant signal comes
+// out at its own level, as with the other two methods, whatever the step. A stereo source
+// into one output channel gives half the left plus half the right sum.
+void ResampleBandlimited(const ResampleRequest& r) noexcept {
+    const float step = static_cast<float>(r.step);
+    const Kernel kernel = MakeKernel(step);
+    const int channels = OutputChannels(r);
+    const bool stereo = r.sourceChannels == 2;
+    const std::int64_t frames = FrameCount(r);
+    Run(r, step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
+        for (int k = 0; k < n; ++k) {
+            const Taps taps = PlaceTaps(kernel, idx[k], frac[k], frames);
+            float left = 0.0f, right = 0.0f;
+            if (taps.count > 0 && stereo) {
+                SumStereo(r.source + 2 * taps.first, taps, kernel.t, left, right);
+            } else if (taps.count > 0) {
+                left = SumMono(r.source + taps.first, taps, kernel.t);
+            }
+            left *= kernel.scale;
+            right *= kernel.scale;
+            if (channels == 2) {
+                out[2 * k] = left;
+                out[2 * k + 1] = stereo ? right : left;
+            } else {
+                out[k] = stereo ? 0.5f * left + 0.5f * right : left;
+            }
+        }
+    });
+}
+
+void ResampleFrames(ResamplerMethod method, const ResampleRequest& r) noexcept {
+    const bool stereo = r.sourceChannels == 2;
+    switch (method) {
+    case ResamplerMethod::Bandlimited:
+        return ResampleBandlimited(r);
+    case ResamplerMethod::DropHold:
+        return stereo ? ResampleDropStereo(r) : ResampleDropMono(r);
+    case ResamplerMethod::Linear:
+    default:
+        return stereo ? ResampleLinearStereo(r) : ResampleLinearMono(r);
+    }
+}
+
+} // namespace hx
