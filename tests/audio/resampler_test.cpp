@@ -1,0 +1,236 @@
+#include "audio/resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace hx {
+namespace {
+
+struct Result {
+    std::vector<float> out;
+    double position = 0.0;
+};
+
+// Runs one routine over `audio` (frames × channels values). The audio is copied between
+// two guard values of -32768, so a routine reading outside it shows in the output.
+Result Resample(ResamplerMethod method, const std::vector<std::int16_t>& audio, int channels,
+                int outChannels, double position, double step, int frames) {
+    std::vector<std::int16_t> guarded(audio.size() + 2 * channels, -32768);
+    std::copy(audio.begin(), audio.end(), guarded.begin() + channels);
+    Result r;
+    r.out.assign(static_cast<std::size_t>(frames) * outChannels, 12345.0f);
+    r.position = position;
+    ResampleRequest q;
+    q.source = guarded.data() + channels;
+    q.sourceFrames = static_cast<std::uint32_t>(audio.size() / channels);
+    q.sourceChannels = channels;
+    q.output = r.out.data();
+    q.outputFrames = frames;
+    q.outputChannels = outChannels;
+    q.position = &r.position;
+    q.step = step;
+    ResampleFrames(method, q);
+    return r;
+}
+
+std::vector<std::int16_t> Ramp(int frames, int channels) {
+    std::vector<std::int16_t> v;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            v.push_back(static_cast<std::int16_t>(i * 10 + c));
+    return v;
+}
+
+TEST(SincTable, IsAWindowedSincWithEightStepsPerZeroCrossing) {
+    BuildSincTable();
+    const auto& t = SincTable();
+    const auto& d = SincDifferenceTable();
+    EXPECT_FLOAT_EQ(t[24], 1.0f);
+    EXPECT_EQ(t[0], 0.0f);
+    EXPECT_EQ(t[48], 0.0f);
+    for (int k = 1; k <= 24; ++k)
+        EXPECT_EQ(t[24 - k], t[24 + k]) << k;
+    // Zero crossings every 8 entries; sin(k*pi/8)/(k*pi/8) in between, windowed.
+    for (int k : {8, 16})
+        EXPECT_NEAR(t[24 + k], 0.0f, 1e-6f) << k;
+    const double x = 4 * 0.3926991;
+    const double w = 0.54 - 0.46 * std::cos(28 * 2 * M_PI / 48);
+    EXPECT_NEAR(t[28], std::sin(x) / x * w, 1e-6);
+    for (int m = 0; m < 48; ++m)
+        EXPECT_EQ(d[m], t[m + 1] - t[m]) << m;
+}
+
+TEST(Resampler, LinearStepOneCopiesFramesExactly) {
+    for (int channels : {1, 2}) {
+        for (int outChannels : {1, 2}) {
+            const auto audio = Ramp(40, channels);
+            const Result r =
+                Resample(ResamplerMethod::Linear, audio, channels, outChannels, 10.0, 1.0, 20);
+            for (int n = 0; n < 20; ++n) {
+                const int frame = 10 + n;
+                EXPECT_EQ(r.out[n * outChannels], audio[frame * channels]) << n;
+                if (outChannels == 2) {
+                    // A mono source goes to both channels; a stereo one keeps its right.
+                    EXPECT_EQ(r.out[n * 2 + 1], audio[frame * channels + channels - 1]) << n;
+                }
+            }
+            EXPECT_EQ(r.position, 30.0);
+        }
+    }
+}
+
+TEST(Resampler, LinearHalfStepInterpolatesMidpoints) {
+    const std::vector<std::int16_t> audio = {100, 300, -500, 7};
+    const Result r = Resample(ResamplerMethod::Linear, audio, 1, 1, 0.0, 0.5, 6);
+    const std::vector<float> expected = {100, 200, 300, -100, -500, -246.5f};
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.position, 3.0);
+}
+
+TEST(Resampler, DropHoldReadsWholeFrames) {
+    const auto mono = Ramp(12, 1);
+    const Result m = Resample(ResamplerMethod::DropHold, mono, 1, 1, 0.0, 1.5, 5);
+    EXPECT_EQ(m.out, (std::vector<float>{0, 10, 30, 40, 60}));
+    const auto stereo = Ramp(12, 2);
+    const Result s = Resample(ResamplerMethod::DropHold, stereo, 2, 2, 0.0, 1.5, 3);
+    EXPECT_EQ(s.out, (std::vector<float>{0, 1, 10, 11, 30, 31}));
+    const Result left = Resample(ResamplerMethod::DropHold, stereo, 2, 1, 0.0, 1.5, 3);
+    EXPECT_EQ(left.out, (std::vector<float>{0, 10, 30}));
+}
+
+TEST(Resampler, StereoLinearIntoOneChannelUsesTheLeft) {
+    const std::vector<std::int16_t> audio = {100, -9000, 200, 9000, 300, 5};
+    const Result r = Resample(ResamplerMethod::Linear, audio, 2, 1, 0.5, 0.5, 3);
+    EXPECT_EQ(r.out, (std::vector<float>{150, 200, 250}));
+}
+
+// The frame after the last reads as silence, and frames wholly outside the audio give 0;
+// the guard values around the audio would show if anything outside it were read.
+TEST(Resampler, NeverReadsOutsideTheAudio) {
+    const std::vector<std::int16_t> audio = {1000, 2000};
+    struct Case {
+        ResamplerMethod method;
+        double position;
+        double step;
+        std::vector<float> expected;
+    } cases[] = {
+        {ResamplerMethod::Linear, 1.0, 0.5, {2000, 1000, 0, 0}},
+        {ResamplerMethod::Linear, 0.5, 1.0, {1500, 1000, 0, 0}},
+        {ResamplerMethod::DropHold, 0.0, 1.0, {1000, 2000, 0, 0}},
+        {ResamplerMethod::Linear, -3.0, 1.0, {0, 0, 0, 1000}},
+        {ResamplerMethod::DropHold, 1e12, 1.0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Result r = Resample(c.method, audio, 1, 1, c.position, c.step, 4);
+        EXPECT_EQ(r.out, c.expected) << static_cast<int>(c.method) << " at " << c.position;
+    }
+    // Bandlimited: taps past the end are dropped; far outside there are none.
+    const Result past = Resample(ResamplerMethod::Bandlimited, audio, 1, 2, 50.0, 1.0, 3);
+    EXPECT_EQ(past.out, std::vector<float>(6, 0.0f));
+    const std::vector<std::int16_t> stereo = {1000, -1000};
+    const Result edge = Resample(ResamplerMethod::Bandlimited, stereo, 2, 2, 0.0, 1.0, 1);
+    EXPECT_NEAR(edge.out[0], 800.0f, 1e-3f);
+    EXPECT_NEAR(edge.out[1], -800.0f, 1e-3f);
+}
+
+// At position 0 the bandlimited kernel has no taps before frame 0: an impulse at frame 0
+// meets the kernel centre (T[24] = 1, times the 2c = 0.8 level factor), and the guard
+// value before the audio contributes nothing.
+TEST(Resampler, BandlimitedStartsAtTheKernelCentre) {
+    std::vector<std::int16_t> audio(16, 0);
+    audio[0] = 1000;
+    for (int outChannels : {1, 2}) {
+        const Result r = Resample(ResamplerMethod::Bandlimited, audio, 1, outChannels, 0.0, 1.0, 2);
+        EXPECT_NEAR(r.out[0], 800.0f * SincTable()[24], 1e-3f);
+        if (outChannels == 2) {
+            EXPECT_EQ(r.out[0], r.out[1]);
+        }
+        // One frame later the impulse sits one tap step (6.4 entries) left of the centre.
+        const float x = 24.0f - 6.4f;
+        const int k = static_cast<int>(x);
+        const float g = SincTable()[k] + (x - k) * SincDifferenceTable()[k];
+        EXPECT_NEAR(r.out[outChannels], 800.0f * g, 1e-2f);
+    }
+}
+
+// All three methods pass a constant signal at about its own level at any step (the
+// bandlimited taps are scaled by 2c); its windowed-sinc ripple stays within 3 %.
+TEST(Resampler, ConstantSignalKeepsItsLevelInEveryMethod) {
+    const int frames = 400;
+    std::vector<std::int16_t> stereo;
+    for (int i = 0; i < frames; ++i) {
+        stereo.push_back(10000);
+        stereo.push_back(-6000);
+    }
+    const std::vector<std::int16_t> mono(frames, 10000);
+    for (double step : {0.5, 1.0, 1.0007, 1.7, 2.5, 4.0}) {
+        for (ResamplerMethod method :
+             {ResamplerMethod::Linear, ResamplerMethod::Bandlimited, ResamplerMethod::DropHold}) {
+            const int n = static_cast<int>(300 / step);
+            const Result m = Resample(method, mono, 1, 2, 40.0, step, n);
+            const Result s = Resample(method, stereo, 2, 2, 40.0, step, n);
+            for (int k = 0; k < n; ++k) {
+                EXPECT_NEAR(m.out[2 * k], 10000.0f, 300.0f) << step << " " << k;
+                EXPECT_NEAR(s.out[2 * k], 10000.0f, 300.0f) << step << " " << k;
+                EXPECT_NEAR(s.out[2 * k + 1], -6000.0f, 180.0f) << step << " " << k;
+            }
+        }
+        // A stereo source into one channel mixes the halves of both sums.
+        const Result one = Resample(ResamplerMethod::Bandlimited, stereo, 2, 1, 40.0, step, 50);
+        for (float v : one.out)
+            EXPECT_NEAR(v, 2000.0f, 60.0f) << step;
+    }
+}
+
+TEST(Resampler, PositionAdvancesByFramesTimesStep) {
+    const auto audio = Ramp(3000, 2);
+    for (double step : {0.5, 1.0007, 1.7, 0.333333, 3.25}) {
+        for (ResamplerMethod method :
+             {ResamplerMethod::Linear, ResamplerMethod::Bandlimited, ResamplerMethod::DropHold}) {
+            for (int channels : {1, 2}) {
+                const double start = 3.25;
+                const int n = 1000;
+                const Result r = Resample(method, audio, channels, channels, start, step, n);
+                // The bandlimited routine steps by the step rounded to single precision.
+                const double used =
+                    method == ResamplerMethod::Bandlimited ? static_cast<float>(step) : step;
+                EXPECT_NEAR(r.position, start + n * used, 1e-9) << step;
+            }
+        }
+    }
+}
+
+TEST(Resampler, DispatchFollowsMethodAndChannels) {
+    const auto audio = Ramp(30, 2);
+    double p1 = 2.25, p2 = 2.25;
+    std::vector<float> a(16), b(16);
+    ResampleRequest q{audio.data(), 30, 2, a.data(), 8, 2, &p1, 1.3};
+    ResampleFrames(ResamplerMethod::Linear, q);
+    q.output = b.data();
+    q.position = &p2;
+    ResampleLinearStereo(q);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(p1, p2);
+}
+
+TEST(Resampler, EmptyRequestsChangeNothing) {
+    const std::vector<std::int16_t> audio = {1, 2, 3};
+    double position = 1.5;
+    float out = 7.0f;
+    ResampleRequest q{audio.data(), 3, 1, &out, 0, 1, &position, 1.0};
+    ResampleLinearMono(q);
+    ResampleBandlimited(q);
+    EXPECT_EQ(position, 1.5);
+    EXPECT_EQ(out, 7.0f);
+    q.outputFrames = 1;
+    q.source = nullptr; // no audio: silence
+    ResampleBandlimited(q);
+    EXPECT_EQ(out, 0.0f);
+    EXPECT_EQ(position, 2.5);
+}
+
+} // namespace
+} // namespace hx
