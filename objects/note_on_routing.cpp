@@ -1,0 +1,104 @@
+#include "objects/note_on_routing.h"
+
+#include "objects/controller_routing.h"
+#include "objects/envelope.h"
+#include "platform/prompts.h"
+
+#include <cmath>
+
+namespace hx {
+namespace {
+
+constexpr float kSixth = 0.16666667f; // nearest float to 1/6
+constexpr float kPercent = 0.01f;
+
+// trunc(base * e * 0.01 + 0.5): the percentage in single precision, the rounding half in
+// double precision.
+int ScalePercent(int base, float e) {
+    return static_cast<int>(double(float(base) * e * kPercent) + 0.5);
+}
+
+void ApplyDestination(const CNoteOnRoutingItem& item, float e, float& gain, CEnvelope& env) {
+    int n = env.PointCount();
+    int s = item.Segment();
+    switch (item.Destination()) {
+    case CNoteOnRoutingItem::kVolume:
+        gain *= static_cast<float>(std::exp2(e * kSixth));
+        break;
+    case CNoteOnRoutingItem::kEnvLevel:
+        if (s <= n - 2) env.SetPoint(s, env.PointTime(s), env.PointLevel(s) + int(e));
+        break;
+    case CNoteOnRoutingItem::kEnvDuration:
+        if (s + 1 < n) {
+            int d = int16_t(env.PointTime(s + 1)) - int16_t(env.PointTime(s));
+            int delta = ScalePercent(d, e) - d;
+            for (int k = s + 1; k < n; ++k)
+                env.SetPoint(k, env.PointTime(k) + delta, env.PointLevel(k));
+        }
+        break;
+    case CNoteOnRoutingItem::kEnvHoldLevel:
+        if (n >= 1) env.SetPoint(n - 1, env.PointTime(n - 1), env.PointLevel(n - 1) + int(e));
+        break;
+    case CNoteOnRoutingItem::kEnvRelease:
+        env.SetReleaseMs(ScalePercent(env.ReleaseMs(), e));
+        break;
+    default:
+        UserPrompts().Show("Internal error: unexpected key destination", Icon::Exclamation);
+        break;
+    }
+}
+
+} // namespace
+
+CNoteOnRoutingItem* CNoteOnRouting::GetItem(int index) const {
+    if (index < 0 || index >= GetCount()) return nullptr;
+    return items_[std::size_t(index)].get();
+}
+
+CNoteOnRoutingItem* CNoteOnRouting::Add() {
+    items_.push_back(std::make_unique<CNoteOnRoutingItem>());
+    return items_.back().get();
+}
+
+void CNoteOnRouting::Append(std::unique_ptr<CNoteOnRoutingItem> item) {
+    if (item) items_.push_back(std::move(item));
+}
+
+void CNoteOnRouting::Remove(int index) {
+    if (index < 0 || index >= GetCount()) return;
+    items_.erase(items_.begin() + index);
+}
+
+void CNoteOnRouting::Assign(const CNoteOnRouting& other) {
+    if (this == &other) return;
+    while (items_.size() > other.items_.size())
+        items_.pop_back();
+    while (items_.size() < other.items_.size())
+        items_.push_back(std::make_unique<CNoteOnRoutingItem>());
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        items_[i]->Assign(*other.items_[i]);
+}
+
+void CNoteOnRouting::Apply(float& gain, CEnvelope& envelope, int key, int velocity,
+                           const uint8_t* controllers) const {
+    for (const auto& item : items_) {
+        int input = 0;
+        switch (item->Source()) {
+        case CNoteOnRoutingItem::kKey:
+            input = key;
+            break;
+        case CNoteOnRoutingItem::kVelocity:
+            input = velocity;
+            break;
+        case CNoteOnRoutingItem::kController:
+            input = ControllerValue(controllers, item->Controller());
+            break;
+        default:
+            UserPrompts().Show("Internal error: unexpected key source", Icon::Exclamation);
+            return;
+        }
+        ApplyDestination(*item, item->Map(input), gain, envelope);
+    }
+}
+
+} // namespace hx

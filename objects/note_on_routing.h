@@ -1,0 +1,59 @@
+// Key routings: values taken once when a note starts (key number, velocity, a controller)
+// that change the note's gain and its own copy of the amplitude envelope.
+//
+// Sources: 1 key number, 2 velocity, 3 controller value. Destinations: 1 volume (dB),
+// 2 pitch (not applied by key routings), 3 level of breakpoint `segment` (dB added),
+// 4 duration of segment `segment` (percent), 5 level of the last breakpoint (dB added),
+// 6 release length (percent).
+#pragma once
+
+#include "objects/routing_item.h"
+
+#include <memory>
+#include <vector>
+
+namespace hx {
+
+class CEnvelope;
+
+class CNoteOnRoutingItem : public CRoutingItem {
+public:
+    enum SourceCode { kNone = 0, kKey = 1, kVelocity = 2, kController = 3 };
+    enum DestinationCode {
+        kNowhere = 0,
+        kVolume = 1,
+        kPitch = 2,
+        kEnvLevel = 3,
+        kEnvDuration = 4,
+        kEnvHoldLevel = 5,
+        kEnvRelease = 6
+    };
+    void Assign(const CNoteOnRoutingItem& other) { AssignFields(other); }
+};
+
+class CNoteOnRouting {
+public:
+    int GetCount() const { return static_cast<int>(items_.size()); }
+    CNoteOnRoutingItem* GetItem(int index) const; // null outside the list
+    CNoteOnRoutingItem* Add();                    // appends a new item
+    void Append(std::unique_ptr<CNoteOnRoutingItem> item);
+    void Remove(int index); // deletes the item; no change outside
+    void RemoveAll() { items_.clear(); }
+
+    // Resizes to the other's count and assigns item by item.
+    void Assign(const CNoteOnRouting& other);
+
+    // Applies every item in order: gain is multiplied in place, envelope (the note's own
+    // copy, prepared by the caller afterwards) has its breakpoints and release changed.
+    // controllers holds the 128 controller values of the note's channel.
+    void Apply(float& gain, CEnvelope& envelope, int key, int velocity,
+               const uint8_t* controllers) const;
+
+    // An object sequence of CNoteOnRoutingItem references.
+    void Serialize(CObjectArchive& ar);
+
+private:
+    std::vector<std::unique_ptr<CNoteOnRoutingItem>> items_;
+};
+
+} // namespace hx
