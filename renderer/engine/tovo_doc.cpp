@@ -58,7 +58,7 @@ void TovoOwned::operator()(CActiveVoice* p) const noexcept {
 #endif
 }
 
-CTovoDoc::CTovoDoc() {
+CTovoDoc::CTovoDoc(Bank bank) {
     // Threads and tokens always exist here; the tokens are private to this process.
     realtimePossible_ = 1;
     tokens_[0] = CreateToken("TovoBuf0", 1, 1);
@@ -79,6 +79,7 @@ CTovoDoc::CTovoDoc() {
     strictLocking_ = int(ReadSetting(profile, JobKey::StrictBufferLocking));
     resampleMethod_ = int(ReadSetting(profile, JobKey::ResampleMethod));
 
+    if (bank == Bank::Skip) return;
     if (!layerPath_.empty()) LoadLayerFile();
     if (!patchPath_.empty()) LoadPatchFile();
 }

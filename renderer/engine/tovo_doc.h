@@ -67,9 +67,11 @@ constexpr long kHintCache = 99999; // 1..63: that track's progress
 
 class CTovoDoc : public Document {
 public:
-    // Sets the initial values, reads the settings, creates the tokens and loads the layer
-    // file, then the patch file.
-    CTovoDoc();
+    enum class Bank { Load, Skip };
+    // Sets the initial values, reads the settings, creates the tokens and (unless told to
+    // skip it, as tools that only read MIDI files do) loads the layer file, then the patch
+    // file.
+    explicit CTovoDoc(Bank bank = Bank::Load);
     ~CTovoDoc() override;
 
     // ---- MIDI file (midi_file.cpp) ----
@@ -78,9 +80,9 @@ public:
     void DeleteContents();
     bool ParseEvent(MidiCursor& cursor, ParsedEvent& event);
     // Ticks from the cursor to the end of the note of key on channel; sustain is the
-    // channel's pedal value at the note-on.
+    // channel's pedal value at the note-on. The running status is left as it was.
     uint32_t FindNoteEnd(MidiCursor cursor, int channel, int key, uint8_t sustain);
-    void BuildTimeMaps();
+    void BuildTimeMaps(); // while loading: walks track 0 of the file image
     uint32_t TicksToSamples(uint32_t ticks) const;
     uint32_t SamplesToTicks(uint32_t samples) const;
     Mbt TicksToMbt(uint32_t ticks) const;
@@ -201,11 +203,12 @@ public:
     void WriteConstants() const;
 
 private:
-    bool LoadMidiImage(const std::string& path, std::vector<uint8_t>& image);
-    bool CountTrackEvents(const std::vector<uint8_t>& image);
-    void FillTrack(int track);
+    bool LoadMidiFile(const std::string& path);
+    bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
+    void FillTrack(int index);
     void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
-    void LoadSplitFormat0();
+    void SplitSingleTrack();
+    void AddTimeSignature(uint32_t tick, uint8_t nn, uint8_t dd, uint8_t cc);
 
     // Members in the order of the job document's data model.
     TovoPtr<CPatchDoc> patchDoc_;
