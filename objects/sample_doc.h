@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/document.h"
@@ -59,6 +60,9 @@ public:
     bool OpenDocument(const std::string& path); // by extension; sets the path name
     bool SaveDocument(const std::string& path); // by extension; sets the path name
     bool Reopen();                              // reads its own path again
+    // The same readers over a file image in memory (Load's and ReadWav's messages).
+    bool LoadNativeImage(std::string_view image);
+    bool ReadWavImage(std::string_view image);
     // The native sample file's fields (loading or storing by ar.IsLoading()).
     void Serialize(CObjectArchive& ar);
 
