@@ -9,11 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "objects/archive.h"
 #include "platform/document.h"
 
 namespace hx {
-
-class CObjectArchive;
 
 class CSampleDoc : public Document {
 public:
@@ -90,5 +89,9 @@ public:
 private:
     void WidenPlayRange();
 };
+
+// The message that the sample cache's loader shows for an archive failure of a native
+// sample file ("" for the causes it passes over in silence).
+std::string_view SampleLoadFailureText(CArchiveException::Cause cause);
 
 } // namespace hx

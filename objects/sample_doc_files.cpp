@@ -19,8 +19,9 @@ void Tell(std::string_view text) {
     UserPrompts().Show(text, Icon::Exclamation);
 }
 
-// The message of the sample cache's loader for an archive failure ("" for none).
-std::string_view LoadFailureText(CArchiveException::Cause cause) {
+} // namespace
+
+std::string_view SampleLoadFailureText(CArchiveException::Cause cause) {
     switch (cause) {
     case CArchiveException::badIndex:
         return "Error loading sample: bad file format";
@@ -32,8 +33,6 @@ std::string_view LoadFailureText(CArchiveException::Cause cause) {
         return "";
     }
 }
-
-} // namespace
 
 bool CSampleDoc::IsWavPath(const std::string& path) {
     if (path.size() < 4) return false;
@@ -105,7 +104,7 @@ bool CSampleDoc::LoadNativeImage(std::string_view image) {
         CObjectArchive ar(image);
         Serialize(ar);
     } catch (const CArchiveException& e) {
-        const std::string_view text = LoadFailureText(e.GetCause());
+        const std::string_view text = SampleLoadFailureText(e.GetCause());
         if (!text.empty()) Tell(text);
         return false;
     } catch (const std::bad_alloc&) {
