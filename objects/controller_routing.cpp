@@ -1,5 +1,6 @@
 #include "objects/controller_routing.h"
 
+#include "objects/routing_list.h"
 #include "platform/prompts.h"
 
 #include <cmath>
@@ -20,6 +21,13 @@ double DefaultVolumeDb(int v) {
 }
 
 } // namespace
+
+const CRuntimeClass CControllerRoutingItem::classInfo{"CControllerRoutingItem", 1,
+                                                      &CreateObject<CControllerRoutingItem>};
+
+void CControllerRouting::Serialize(CObjectArchive& ar) {
+    SerializeRoutingItems(ar, items_);
+}
 
 CControllerRoutingItem* CControllerRouting::GetItem(int index) const {
     if (index < 0 || index >= GetCount()) return nullptr;

@@ -7,6 +7,7 @@
 // pitch the wheel bends by the bend range.
 #pragma once
 
+#include "objects/archive.h"
 #include "objects/routing_item.h"
 
 #include <memory>
@@ -14,8 +15,12 @@
 
 namespace hx {
 
-class CControllerRoutingItem : public CRoutingItem {
+class CControllerRoutingItem : public CObject, public CRoutingItem {
 public:
+    static const CRuntimeClass classInfo; // "CControllerRoutingItem", schema 1
+    const CRuntimeClass& GetRuntimeClass() const override { return classInfo; }
+    void Serialize(CObjectArchive& ar) override { SerializeFields(ar); }
+
     enum SourceCode { kNone = 0, kController = 3, kPitchWheel = 4, kPressure = 5 };
     enum DestinationCode { kNowhere = 0, kVolume = 1, kPitch = 2 };
     void Assign(const CControllerRoutingItem& other) { AssignFields(other); }

@@ -1,5 +1,6 @@
 #include "objects/envelope.h"
 
+#include "objects/archive.h"
 #include "platform/prompts.h"
 
 #include <cmath>
@@ -146,6 +147,19 @@ float CEnvelope::GetLevel(uint32_t position, uint32_t releasePosition) {
     currentLevel_ = d * slopeDb_[i] + pointDb_[i];
     currentIsLinear_ = false;
     return Exp2Sixth(currentLevel_);
+}
+
+void CEnvelope::Serialize(CObjectArchive& ar) {
+    if (ar.IsLoading()) {
+        releaseMs_ = ar.ReadLong();
+        linearMask_ = ar.ReadDword();
+        points_ = ar.ReadDwordArray();
+        ResetEvaluation();
+    } else {
+        ar.WriteDword(uint32_t(releaseMs_));
+        ar.WriteDword(linearMask_);
+        ar.WriteDwordArray(points_);
+    }
 }
 
 } // namespace hx

@@ -2,6 +2,7 @@
 
 #include "objects/controller_routing.h"
 #include "objects/envelope.h"
+#include "objects/routing_list.h"
 #include "platform/prompts.h"
 
 #include <cmath>
@@ -49,6 +50,13 @@ void ApplyDestination(const CNoteOnRoutingItem& item, float e, float& gain, CEnv
 }
 
 } // namespace
+
+const CRuntimeClass CNoteOnRoutingItem::classInfo{"CNoteOnRoutingItem", 1,
+                                                  &CreateObject<CNoteOnRoutingItem>};
+
+void CNoteOnRouting::Serialize(CObjectArchive& ar) {
+    SerializeRoutingItems(ar, items_);
+}
 
 CNoteOnRoutingItem* CNoteOnRouting::GetItem(int index) const {
     if (index < 0 || index >= GetCount()) return nullptr;

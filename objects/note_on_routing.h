@@ -7,6 +7,7 @@
 // 6 release length (percent).
 #pragma once
 
+#include "objects/archive.h"
 #include "objects/routing_item.h"
 
 #include <memory>
@@ -16,8 +17,12 @@ namespace hx {
 
 class CEnvelope;
 
-class CNoteOnRoutingItem : public CRoutingItem {
+class CNoteOnRoutingItem : public CObject, public CRoutingItem {
 public:
+    static const CRuntimeClass classInfo; // "CNoteOnRoutingItem", schema 1
+    const CRuntimeClass& GetRuntimeClass() const override { return classInfo; }
+    void Serialize(CObjectArchive& ar) override { SerializeFields(ar); }
+
     enum SourceCode { kNone = 0, kKey = 1, kVelocity = 2, kController = 3 };
     enum DestinationCode {
         kNowhere = 0,

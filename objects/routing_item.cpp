@@ -1,5 +1,7 @@
 #include "objects/routing_item.h"
 
+#include "objects/archive.h"
+
 namespace hx {
 
 int CRoutingItem::CurveX(int index) const {
@@ -32,6 +34,22 @@ float CRoutingItem::Map(int input) const {
         return float(value);
     }
     return 0.0f;
+}
+
+void CRoutingItem::SerializeFields(CObjectArchive& ar) {
+    if (ar.IsLoading()) {
+        source_ = ar.ReadWord();
+        destination_ = ar.ReadWord();
+        controller_ = ar.ReadWord();
+        segment_ = ar.ReadWord();
+        curve_ = ar.ReadDwordArray();
+    } else {
+        ar.WriteWord(uint16_t(source_));
+        ar.WriteWord(uint16_t(destination_));
+        ar.WriteWord(uint16_t(controller_));
+        ar.WriteWord(uint16_t(segment_));
+        ar.WriteDwordArray(curve_);
+    }
 }
 
 } // namespace hx

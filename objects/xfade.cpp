@@ -1,5 +1,7 @@
 #include "objects/xfade.h"
 
+#include "objects/archive.h"
+
 #include <cmath>
 
 namespace hx {
@@ -35,6 +37,18 @@ float CXfade::Gain(uint16_t value, bool fadeIn) const {
         return f;
     default:
         return 1.0f;
+    }
+}
+
+void CXfade::Serialize(CObjectArchive& ar) {
+    if (ar.IsLoading()) {
+        center_ = ar.ReadWord();
+        width_ = ar.ReadWord();
+        method_ = ar.ReadWord();
+    } else {
+        ar.WriteWord(center_);
+        ar.WriteWord(width_);
+        ar.WriteWord(uint16_t(method_));
     }
 }
 
