@@ -123,10 +123,12 @@ bool KrzFile::Scan() {
         if (fixed[4] == 0x98 || fixed[4] == 0x99) {
             if (!ReadExact(uint64_t(block) + 8, fixed + 8, 2)) break;
             uint16_t nameLength = Be16(fixed + 8);
+            // The block holds its name and header, and the file holds the block's header.
+            uint64_t at = uint64_t(block) + 10 + nameLength;
             if (length < int64_t(nameLength) + 10 + int64_t(kHeaderSize)) break;
+            if (at + kHeaderSize > size_) break;
             std::vector<unsigned char> raw(nameLength);
             unsigned char header[kHeaderSize];
-            uint64_t at = uint64_t(block) + 10 + nameLength;
             if (!ReadExact(uint64_t(block) + 10, raw.data(), nameLength) ||
                 !ReadExact(at, header, kHeaderSize))
                 break;

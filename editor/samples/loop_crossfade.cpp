@@ -10,13 +10,15 @@
 namespace hx {
 namespace {
 
-// Blends the frame at dst with the frame at src: dst = trunc(wSrc * src + wDst * dst).
-void BlendFrame(std::span<int16_t> audio, size_t channels, size_t dst, size_t src, double wSrc,
-                double wDst) {
-    for (size_t c = 0; c < channels; ++c) {
-        double v = wSrc * audio[src * channels + c] + wDst * audio[dst * channels + c];
-        audio[dst * channels + c] = SaturateToSample(std::trunc(v));
-    }
+// The blend of the material faded in and the material faded out at step k of n. Linear
+// weights (exponent 1) are applied as the whole numbers k and n - k over n, so that the
+// result is the exact blend and equal material stays exactly as it is; other exponents use
+// the weights as they are.
+int16_t Blend(int fadingIn, int fadingOut, uint32_t k, uint32_t n, double exponent,
+              const CrossfadeWeights& w) {
+    double v = exponent == 1.0 ? (double(k) * fadingIn + double(n - k) * fadingOut) / n
+                               : w.into * fadingIn + w.from * fadingOut;
+    return SaturateToSample(std::trunc(v));
 }
 
 } // namespace
@@ -43,15 +45,22 @@ void CrossfadeAudio(std::span<int16_t> audio, uint32_t frames, bool stereo, uint
     // Before the loop end: turn into the material before the loop start.
     for (uint32_t k = 0; k < radius; ++k) {
         CrossfadeWeights w = CrossfadeWeight(k, radius, exponent);
-        BlendFrame(audio, channels, loopEnd - radius + k, size_t(loopStart) - radius + k, w.into,
-                   w.from);
+        int16_t* self = &audio[(loopEnd - radius + k) * channels];
+        const int16_t* before = &audio[(size_t(loopStart) - radius + k) * channels];
+        for (size_t c = 0; c < channels; ++c) {
+            self[c] = Blend(before[c], self[c], k, radius, exponent, w);
+        }
     }
     // After the loop end: start as the continuation of the loop start, then return.
     uint32_t after = frames > loopEnd ? uint32_t(frames - loopEnd) : 0;
     uint32_t radius2 = radius < after ? radius : after;
     for (uint32_t k = 0; k < radius2; ++k) {
         CrossfadeWeights w = CrossfadeWeight(k, radius2, exponent);
-        BlendFrame(audio, channels, loopEnd + k, size_t(loopStart) + k, w.from, w.into);
+        int16_t* self = &audio[(loopEnd + k) * channels];
+        const int16_t* start = &audio[(size_t(loopStart) + k) * channels];
+        for (size_t c = 0; c < channels; ++c) {
+            self[c] = Blend(self[c], start[c], k, radius2, exponent, w);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "editor/samples/pitch_guess.h"
 
+#include "editor/samples/pitch_text.h"
+#include "objects/sample_doc.h"
 #include "platform/prompts.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace hx {
@@ -73,6 +76,25 @@ std::optional<PitchSearch> EstimatePitch(std::span<const int16_t> audio, uint32_
     }
     s.frequency = (double(rate) / s.bestLag) * s.multiplier;
     return s;
+}
+
+std::string PitchGuessQuestion(double f) {
+    char hz[64];
+    std::snprintf(hz, sizeof hz, "%.2f", f);
+    return "The estimated pitch is " + PitchText(f) + " (" + hz + " Hz).  Change to this value?";
+}
+
+bool GuessPitch(CSampleDoc& doc, uint32_t selectionStart, uint32_t selectionLength) {
+    std::optional<PitchSearch> s = EstimatePitch(doc.audio, doc.frames, doc.stereo, doc.sampleRate,
+                                                 selectionStart, selectionLength);
+    if (!s) return false;
+    if (UserPrompts().Ask(PitchGuessQuestion(s->frequency), Buttons::YesNo, Icon::Exclamation) !=
+        Answer::Yes)
+        return false;
+    doc.pitch = s->frequency;
+    doc.SetModifiedFlag(true);
+    doc.UpdateAllViews(nullptr, 0);
+    return true;
 }
 
 } // namespace hx
