@@ -1,0 +1,505 @@
+// Loading Standard MIDI Files into the job document: header rules, the stored events and
+// their durations, the time maps and conversions, labels, the single-track split and the
+// bounds rules for broken files.
+#include "midi_builder.h"
+#include "temp_folder.h"
+
+#include "platform/prompts.h"
+#include "renderer/engine/tovo_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace hx {
+namespace {
+
+using test::MidiBuilder;
+using test::TrackBuilder;
+
+// At 44100 Hz, 96 ticks per quarter and 120 quarters a minute a tick lasts 229.6875
+// samples (exact in binary), a quarter 22050 samples.
+
+class MidiFileTest : public ::testing::Test {
+protected:
+    bool Open(const std::string& bytes) {
+        path_ = folder_.File("song.mid");
+        test::WriteFile(path_, bytes);
+        return doc_.OnOpenDocument(path_);
+    }
+    bool Open(const MidiBuilder& midi) { return Open(midi.Build()); }
+    // A format 1 file: an empty conductor track and one track with the given events.
+    bool OpenTrack(const TrackBuilder& events) {
+        MidiBuilder midi;
+        midi.AddTrack().EndOfTrack();
+        midi.AddTrack() = events;
+        return Open(midi);
+    }
+    std::vector<uint8_t> Statuses(int track) const {
+        std::vector<uint8_t> s;
+        for (const MidiEvent& e : doc_.Track(track).events)
+            s.push_back(e.status);
+        return s;
+    }
+
+    test::TempFolder folder_;
+    std::string path_;
+    RecordingPrompts prompts_;
+    ScopedPrompts scoped_{prompts_};
+    CTovoDoc doc_{CTovoDoc::Bank::Skip};
+};
+
+TEST_F(MidiFileTest, LoadsHeaderTracksAndEventRecords) {
+    MidiBuilder midi(1, 96);
+    midi.AddTrack().TrackName(0, "Conductor").Tempo(0, 500000).EndOfTrack(384);
+    midi.AddTrack()
+        .Program(0, 3, 5)
+        .Control(0, 3, 7, 100)
+        .Bend(96, 3, 16383)
+        .PolyPressure(0, 3, 60, 33)
+        .Pressure(0, 3, 44)
+        .NoteOn(0, 3, 60, 90)
+        .NoteOff(96, 3, 60)
+        .SysEx(0, "\x41\xF7")
+        .EndOfTrack(0);
+    ASSERT_TRUE(Open(midi));
+    EXPECT_TRUE(prompts_.Texts().empty());
+    EXPECT_EQ(doc_.MidiFormat(), 1);
+    EXPECT_EQ(doc_.TrackCount(), 2);
+    EXPECT_EQ(doc_.Division(), 96);
+    EXPECT_EQ(doc_.Track(0).label, "00 Conductor");
+    EXPECT_EQ(doc_.Track(1).label, "01 ");
+
+    struct Want {
+        uint32_t time, duration;
+        uint8_t status;
+        uint16_t data1, data2, measure, beat, tick;
+    };
+    const Want want[] = {
+        {0, 0, 0xC3, 5, 0, 1, 1, 0},         {0, 0, 0xB3, 7, 100, 1, 1, 0},
+        {22050, 0, 0xE3, 16383, 0, 1, 2, 0}, {22050, 0, 0xA3, 60, 33, 1, 2, 0},
+        {22050, 0, 0xD3, 44, 0, 1, 2, 0},    {22050, 22050, 0x93, 60, 90, 1, 2, 0},
+        {44100, 0, 0xF0, 0, 0, 1, 3, 0},     {44100, 0, 0xFF, 0x2F, 0, 1, 3, 0},
+    };
+    const MidiTrack& track = doc_.Track(1);
+    ASSERT_EQ(track.events.size(), std::size(want));
+    EXPECT_EQ(track.eventCount, std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        const MidiEvent& e = track.events[i];
+        EXPECT_EQ(e.time, want[i].time);
+        EXPECT_EQ(e.duration, want[i].duration);
+        EXPECT_EQ(e.status, want[i].status);
+        EXPECT_EQ(e.data1, want[i].data1);
+        if (e.status < 0xC0) {
+            EXPECT_EQ(e.data2, want[i].data2);
+        }
+        EXPECT_EQ(e.measure, want[i].measure);
+        EXPECT_EQ(e.beat, want[i].beat);
+        EXPECT_EQ(e.tick, want[i].tick);
+    }
+    // The file image is gone after loading.
+    EXPECT_EQ(doc_.Track(0).data, nullptr);
+    EXPECT_EQ(doc_.Track(1).data, nullptr);
+}
+
+TEST_F(MidiFileTest, SeventyTracksLoadTheFirstSixtyFour) {
+    MidiBuilder midi;
+    for (int i = 0; i < 70; ++i)
+        midi.AddTrack().TrackName(0, "T" + std::to_string(i)).EndOfTrack();
+    ASSERT_TRUE(Open(midi));
+    EXPECT_EQ(doc_.TrackCount(), 64);
+    EXPECT_EQ(doc_.Track(63).label, "63 T63");
+    EXPECT_EQ(doc_.TrackMask(), ~uint64_t(1));
+}
+
+TEST_F(MidiFileTest, HeaderLengthEightSkipsTheExtraBytes) {
+    MidiBuilder midi(1, 120);
+    midi.ExtraHeaderBytes("\x12\x34");
+    midi.AddTrack().EndOfTrack();
+    midi.AddTrack().NoteOn(0, 0, 60, 1).NoteOff(120, 0, 60).EndOfTrack();
+    ASSERT_TRUE(Open(midi));
+    EXPECT_EQ(doc_.Division(), 120);
+    ASSERT_EQ(doc_.TrackCount(), 2);
+    EXPECT_EQ(Statuses(1), (std::vector<uint8_t>{0x90, 0xFF}));
+    EXPECT_EQ(doc_.Track(1).events[0].duration, 22050u);
+}
+
+TEST_F(MidiFileTest, DivisionByteOrder) {
+    struct Case {
+        uint8_t hi, lo;
+        uint16_t division;
+    } cases[] = {
+        {0x00, 0x60, 96}, {0x0F, 0xFF, 0x0FFF}, {0xE7, 0x28, 0x28E7}, {0x10, 0x00, 0x0010}};
+    for (const Case& c : cases) {
+        MidiBuilder midi;
+        midi.DivisionBytes(c.hi, c.lo);
+        midi.AddTrack().EndOfTrack();
+        ASSERT_TRUE(Open(midi));
+        EXPECT_EQ(doc_.Division(), c.division) << int(c.hi) << " " << int(c.lo);
+    }
+}
+
+TEST_F(MidiFileTest, BrokenFilesShowTheirMessageAndLeaveNoMidiFile) {
+    MidiBuilder good;
+    good.AddTrack().EndOfTrack();
+    good.AddTrack().EndOfTrack();
+    std::string badTag = good.Build();
+    badTag.replace(badTag.find("MTrk", 20), 4, "MTrx");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"empty file", "", "Not a standard MIDI file"},
+        {"short file", "MTh", "Not a standard MIDI file"},
+        {"RIFF file", std::string("RIFF\x10\0\0\0RMIDdata", 16), "Not a standard MIDI file"},
+        {"second chunk tag", badTag, "Unexpected chunk tag at track 2 (0x4d547278)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(good)); // a loaded file first: a failure must remove it
+        prompts_.Clear();
+        EXPECT_FALSE(Open(c.bytes));
+        EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(doc_.HasMidiFile());
+        EXPECT_EQ(doc_.TrackCount(), 0);
+        EXPECT_EQ(doc_.Division(), 0);
+    }
+    prompts_.Clear();
+    std::string missing = folder_.File("missing.mid");
+    EXPECT_FALSE(doc_.OnOpenDocument(missing));
+    EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Error opening MIDI file " + missing});
+}
+
+// Files cut short or with lying lengths load what is there and never read past the image.
+TEST_F(MidiFileTest, BoundsRules) {
+    MidiBuilder two;
+    two.AddTrack().Tempo(0, 500000).EndOfTrack();
+    two.AddTrack().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).EndOfTrack();
+    const std::string whole = two.Build();
+    const std::string header = two.Header();
+
+    // Track 1's length runs 1000 bytes past the end of the file.
+    std::string longChunk = whole;
+    size_t second = longChunk.find("MTrk", header.size() + 4);
+    uint32_t realLength = uint32_t(whole.size() - second - 8);
+    longChunk.replace(second + 4, 4, test::Be32(realLength + 1000));
+
+    // A note-on cut off after its key ends the track there.
+    MidiBuilder cut;
+    cut.AddTrack().EndOfTrack();
+    cut.AddTrack().Raw(TrackBuilder().NoteOn(0, 0, 60, 100).Bytes() +
+                       std::string("\x00\x90\x3C", 3));
+    // A meta event whose length runs past the chunk ends the track.
+    MidiBuilder metaCut;
+    metaCut.AddTrack().EndOfTrack();
+    metaCut.AddTrack().Program(0, 0, 1).Raw(std::string("\x00\xFF\x01\x7F"
+                                                        "abc",
+                                                        7));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int tracks;
+        std::vector<uint8_t> track1;
+    } cases[] = {
+        {"header only", header, 0, {}},
+        {"header cut short", header.substr(0, 11), 0, {}},
+        {"fewer chunks than declared", MidiBuilder(two).DeclaredTracks(5).Build(), 2, {0x90, 0xFF}},
+        {"chunk header cut short",
+         MidiBuilder(two).DeclaredTracks(3).Build() + "MTrk",
+         2,
+         {0x90, 0xFF}},
+        {"chunk past end of file", longChunk, 2, {0x90, 0xFF}},
+        {"event cut off", cut.Build(), 2, {0x90}},
+        {"meta cut off", metaCut.Build(), 2, {0xC0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts_.Clear();
+        ASSERT_TRUE(Open(c.bytes));
+        EXPECT_TRUE(prompts_.Texts().empty());
+        EXPECT_TRUE(doc_.HasMidiFile());
+        ASSERT_EQ(doc_.TrackCount(), c.tracks);
+        if (c.tracks > 1) {
+            EXPECT_EQ(Statuses(1), c.track1);
+        }
+    }
+    // The cut-off note has no end: it lasts to the end of its track (tick 0).
+    ASSERT_TRUE(Open(cut));
+    EXPECT_EQ(doc_.Track(1).events[0].duration, 0u);
+}
+
+TEST_F(MidiFileTest, VariableLengthQuantityIsAtMostFourBytes) {
+    TrackBuilder t;
+    t.Raw(std::string("\x00\xC0\x01", 3));
+    t.Raw(std::string("\x80\x80\x80\x81\xC0\x02", 6)); // the fourth byte ends it: 1
+    t.Raw(std::string("\x81\x80\x00\xC0\x03", 5));     // three bytes: 16384
+    ASSERT_TRUE(OpenTrack(t));
+    ASSERT_EQ(Statuses(1), (std::vector<uint8_t>{0xC0, 0xC0, 0xC0}));
+    EXPECT_EQ(doc_.Track(1).events[1].data1, 2);
+    EXPECT_EQ(doc_.Track(1).events[1].time, 230u);     // ceil(1 x 229.6875)
+    EXPECT_EQ(doc_.Track(1).events[2].time, 3763430u); // ceil(16385 x 229.6875)
+}
+
+// Durations of the first note-on of track 1, in ticks (96 ticks = 22050 samples).
+TEST_F(MidiFileTest, NoteEnds) {
+    struct Case {
+        const char* name;
+        TrackBuilder events;
+        uint32_t ticks;
+    };
+    const Case cases[] = {
+        {"note-off", TrackBuilder().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).EndOfTrack(96), 96},
+        {"velocity 0", TrackBuilder().NoteOn(0, 0, 60, 100).NoteOn(48, 0, 60, 0).EndOfTrack(), 48},
+        {"other key or channel",
+         TrackBuilder()
+             .NoteOn(0, 0, 60, 100)
+             .NoteOff(10, 0, 61)
+             .NoteOff(10, 1, 60)
+             .NoteOff(10, 0, 60),
+         30},
+        {"second note-on of the key",
+         TrackBuilder()
+             .NoteOn(0, 0, 60, 100)
+             .NoteOn(48, 0, 60, 90)
+             .NoteOff(48, 0, 60)
+             .NoteOff(48, 0, 60),
+         96},
+        {"key up under the pedal",
+         TrackBuilder()
+             .NoteOn(0, 0, 60, 100)
+             .Control(24, 0, 64, 127)
+             .NoteOff(24, 0, 60)
+             .Control(48, 0, 64, 0)
+             .EndOfTrack(96),
+         96},
+        {"pedal up before key up",
+         TrackBuilder()
+             .NoteOn(0, 0, 60, 100)
+             .Control(24, 0, 64, 127)
+             .Control(24, 0, 64, 0)
+             .NoteOff(24, 0, 60),
+         72},
+        {"note played with the pedal already down",
+         TrackBuilder()
+             .Control(0, 0, 64, 127)
+             .NoteOn(10, 0, 60, 100)
+             .NoteOff(48, 0, 60)
+             .Control(48, 0, 64, 0),
+         96},
+        {"pedal lifted before the note",
+         TrackBuilder()
+             .Control(0, 0, 64, 127)
+             .Control(5, 0, 64, 0)
+             .NoteOn(5, 0, 60, 100)
+             .NoteOff(48, 0, 60)
+             .Control(48, 0, 64, 0),
+         48},
+        {"pedal of another channel",
+         TrackBuilder()
+             .Control(0, 1, 64, 127)
+             .NoteOn(0, 0, 60, 100)
+             .NoteOff(48, 0, 60)
+             .Control(48, 1, 64, 0),
+         48},
+        {"no note-off", TrackBuilder().NoteOn(0, 0, 60, 100).Control(200, 0, 1, 5).EndOfTrack(100),
+         300},
+        {"no note-off and no end of track", TrackBuilder().NoteOn(0, 0, 60, 100).Program(77, 0, 3),
+         77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenTrack(c.events));
+        const MidiEvent* note = nullptr;
+        for (const MidiEvent& e : doc_.Track(1).events)
+            if ((e.status & 0xF0) == 0x90 && !note) note = &e;
+        ASSERT_NE(note, nullptr);
+        uint32_t start = doc_.SamplesToTicks(note->time);
+        EXPECT_EQ(note->duration, doc_.TicksToSamples(start + c.ticks) - note->time);
+        // Note-offs and velocity-0 note-ons are never stored.
+        for (const MidiEvent& e : doc_.Track(1).events) {
+            EXPECT_NE(e.status & 0xF0, 0x80);
+            if ((e.status & 0xF0) == 0x90) {
+                EXPECT_NE(e.data2, 0);
+            }
+        }
+    }
+}
+
+TEST_F(MidiFileTest, RunningStatusWithinAndAcrossTracks) {
+    MidiBuilder midi;
+    midi.AddTrack().EndOfTrack();
+    // Track 1 ends on a note-on of channel 3 without an end-of-track event; track 2 starts
+    // with data bytes only, which continue that status.
+    midi.AddTrack().Running(true).NoteOn(0, 2, 60, 100).NoteOn(0, 2, 64, 100).NoteOn(96, 2, 60, 0);
+    midi.AddTrack().Running(true).AssumeStatus(0x92).NoteOn(0, 2, 67, 80).NoteOn(96, 2, 67, 0);
+    ASSERT_TRUE(Open(midi));
+    ASSERT_EQ(doc_.TrackCount(), 3);
+    EXPECT_EQ(Statuses(1), (std::vector<uint8_t>{0x92, 0x92}));
+    EXPECT_EQ(doc_.Track(1).events[1].data1, 64);
+    ASSERT_EQ(Statuses(2), (std::vector<uint8_t>{0x92}));
+    EXPECT_EQ(doc_.Track(2).events[0].data1, 67);
+    EXPECT_EQ(doc_.Track(2).events[0].data2, 80);
+    EXPECT_EQ(doc_.Track(2).events[0].duration, 22050u);
+}
+
+TEST_F(MidiFileTest, TrackLabels) {
+    const std::string seventy(70, 'x'), fifty(50, 'y');
+    struct Case {
+        std::vector<std::string> names;
+        std::string label;
+    } cases[] = {
+        {{}, "01 "},
+        {{"Piano"}, "01 Piano"},
+        {{"Left", " hand"}, "01 Left hand"},
+        {{seventy}, "01 " + seventy.substr(0, 60)},
+        {{fifty, fifty}, "01 " + fifty + fifty.substr(0, 10)},
+        {{std::string("ab\0cd", 5)}, "01 ab"},
+    };
+    for (const Case& c : cases) {
+        TrackBuilder t;
+        for (const std::string& n : c.names)
+            t.TrackName(0, n);
+        t.EndOfTrack();
+        ASSERT_TRUE(OpenTrack(t));
+        EXPECT_EQ(doc_.Track(1).label, c.label);
+        EXPECT_LE(doc_.Track(1).label.size(), 63u);
+    }
+}
+
+TEST_F(MidiFileTest, OpenResetsTheControllerTable) {
+    ASSERT_TRUE(OpenTrack(TrackBuilder().Control(0, 0, 7, 1).EndOfTrack()));
+    for (int ch = 0; ch < 16; ++ch)
+        for (int cc = 0; cc < 128; ++cc)
+            EXPECT_EQ(doc_.Controllers()[ch][cc], cc == 7    ? 127
+                                                  : cc == 10 ? 64
+                                                             : 0)
+                << ch << " " << cc;
+}
+
+TEST_F(MidiFileTest, SongLengthRangeEndAndTrackMask) {
+    doc_.SetStartSample(1234);
+    doc_.SetStartMbt(2, 3, 4);
+    MidiBuilder midi;
+    midi.AddTrack().EndOfTrack(96);
+    midi.AddTrack().NoteOn(0, 0, 60, 100).NoteOff(384, 0, 60).EndOfTrack(0); // ends at 384
+    midi.AddTrack().NoteOn(0, 0, 60, 100).EndOfTrack(192).NoteOff(1000, 0, 60);
+    ASSERT_TRUE(Open(midi));
+    // The last event of each track: end of track at 384, and the note-off at 192 + 1000
+    // is not stored, so track 2 ends with its end-of-track event at 192.
+    EXPECT_EQ(doc_.SongLength(), 88200u);
+    EXPECT_EQ(doc_.EndSample(), 88200u);
+    EXPECT_EQ(doc_.EndMbt().measure, 2);
+    EXPECT_EQ(doc_.EndMbt().beat, 1);
+    EXPECT_EQ(doc_.EndMbt().tick, 0);
+    EXPECT_EQ(doc_.TrackMask(), 0b110u);
+    EXPECT_EQ(doc_.StartSample(), 1234u);
+    EXPECT_EQ(doc_.StartMbt().measure, 2);
+
+    // A track whose last event is a long note counts with the note's end.
+    MidiBuilder noteLast;
+    noteLast.AddTrack().EndOfTrack();
+    noteLast.AddTrack().NoteOn(96, 0, 60, 100).Raw(std::string("\x83\x00\x80\x3C\x40", 5));
+    ASSERT_TRUE(Open(noteLast));
+    ASSERT_EQ(doc_.Track(1).events.size(), 1u);
+    EXPECT_EQ(doc_.SongLength(), 110250u); // starts at tick 96 and lasts 384 ticks
+}
+
+TEST_F(MidiFileTest, SingleTrackFileIsSplitIntoConductorAndTrackOne) {
+    MidiBuilder midi(0, 96);
+    midi.AddTrack()
+        .TrackName(0, "Song")
+        .Tempo(0, 500000)
+        .Program(0, 0, 4)
+        .NoteOn(0, 0, 60, 100)
+        .Text(48, "verse")
+        .NoteOff(48, 0, 60)
+        .NoteOn(0, 1, 64, 90)
+        .EndOfTrack(96);
+    ASSERT_TRUE(Open(midi));
+    ASSERT_EQ(doc_.TrackCount(), 2);
+    EXPECT_EQ(doc_.Track(0).label, "00 Song");
+    EXPECT_EQ(doc_.Track(1).label, "01 ");
+    EXPECT_EQ(Statuses(0), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Statuses(1), (std::vector<uint8_t>{0xC0, 0x90, 0x91, 0xFF}));
+    const MidiTrack& one = doc_.Track(1);
+    EXPECT_EQ(one.eventCount, 4u);
+    EXPECT_EQ(one.events[1].duration, 22050u);
+    EXPECT_EQ(one.events[2].time, 22050u);
+    EXPECT_EQ(one.events[2].duration, 22050u); // to the end of the track
+    EXPECT_EQ(one.events[3].data1, 0x2F);
+    EXPECT_EQ(one.events[3].time, 44100u);
+    EXPECT_EQ(one.events[3].beat, 3);
+    EXPECT_EQ(doc_.Track(0).events.back().time, 44100u);
+    EXPECT_EQ(doc_.TrackMask(), 0b10u);
+    EXPECT_EQ(doc_.SongLength(), 44100u);
+
+    // A track that ends on a channel event gets no end-of-track event.
+    MidiBuilder open(0, 96);
+    open.AddTrack().Tempo(0, 500000).NoteOn(0, 0, 60, 100).Program(96, 0, 1);
+    ASSERT_TRUE(Open(open));
+    ASSERT_EQ(doc_.TrackCount(), 2);
+    EXPECT_EQ(Statuses(0), (std::vector<uint8_t>{0xFF}));
+    EXPECT_EQ(Statuses(1), (std::vector<uint8_t>{0x90, 0xC0}));
+}
+
+// The public test collections: nothing crashes, every file either loads consistently or
+// fails with one of the loader's messages, and the known broken files give theirs.
+TEST_F(MidiFileTest, CorpusFilesLoadOrFailWithAMessage) {
+    const std::string corpus = test::MidiCorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the shared MIDI corpus folder is absent";
+    int files = 0, loaded = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".mid") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        prompts_.Clear();
+        if (doc_.OnOpenDocument(entry.path().string())) {
+            ++loaded;
+            EXPECT_TRUE(prompts_.Texts().empty());
+            EXPECT_LE(doc_.TrackCount(), 64);
+            for (int i = 0; i < doc_.TrackCount(); ++i) {
+                const MidiTrack& t = doc_.Track(i);
+                EXPECT_EQ(t.eventCount, t.events.size());
+                EXPECT_LE(t.label.size(), 63u);
+                for (const MidiEvent& e : t.events)
+                    EXPECT_NE(e.status & 0xF0, 0x80);
+            }
+            if (doc_.TrackCount() < 64) {
+                EXPECT_EQ(doc_.TrackMask() >> doc_.TrackCount(), 0u);
+            }
+        } else {
+            ASSERT_EQ(prompts_.Texts().size(), 1u);
+            const std::string m = prompts_.Texts()[0];
+            EXPECT_TRUE(m == "Not a standard MIDI file" || m.rfind("Unexpected chunk tag", 0) == 0)
+                << m;
+            EXPECT_FALSE(doc_.HasMidiFile());
+        }
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_GT(loaded, 0);
+
+    struct Known {
+        const char* file;
+        const char* message; // "" = loads
+    } known[] = {
+        {"jazz-soft-test-midi-files/test-empty-file.mid", "Not a standard MIDI file"},
+        {"nfroidure-midifile/MIDIBadHeaderChunk.mid", "Not a standard MIDI file"},
+        {"nfroidure-midifile/MIDIOkFormat0.mid", ""},
+        {"nfroidure-midifile/MIDIOkFormat1.mid", ""},
+    };
+    for (const Known& k : known) {
+        SCOPED_TRACE(k.file);
+        prompts_.Clear();
+        bool ok = doc_.OnOpenDocument(corpus + "/" + k.file);
+        EXPECT_EQ(ok, !*k.message);
+        if (*k.message) {
+            EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{k.message});
+        }
+    }
+}
+
+} // namespace
+} // namespace hx
