@@ -26,6 +26,8 @@ class CLayerDoc;
 class CActiveVoice;
 class Token;
 class RealtimeThreadHandle; // the player thread, defined with RealtimeThread
+struct RenderJob;   // how a Go runs and what became of it (render_job.h)
+struct TrackReplay; // where one track's replay stands (render_job.h)
 
 // One of the resampling routines (linear, bandlimited, drop/hold).
 using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
@@ -130,6 +132,8 @@ public:
     // Called after every track of every chunk: the GUI processes its events there, the
     // command line checks for an interrupt.
     void SetPumpHook(std::function<void()> pump) { pump_ = std::move(pump); }
+    // The state of the current or last Go: options, results, the running pass.
+    RenderJob& Job();
 
     // ---- real-time output (realtime_thread.cpp) ----
     void RealtimeThread(); // the player thread's body
@@ -141,6 +145,9 @@ public:
 
     // ---- state shown by the views ----
     uint32_t ProgressOf(int track) const { return progress_[track & 63]; }
+    void ClearProgress() {
+        for (uint32_t& p : progress_) p = 0;
+    }
     const std::string& StatusText() const { return statusText_; }
     bool Busy() const { return busy_ != 0; }
     bool ShowCache() const { return showCache_ != 0; }
@@ -209,6 +216,12 @@ private:
     void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
     void SplitSingleTrack();
     void AddTimeSignature(uint32_t tick, uint8_t nn, uint8_t dd, uint8_t cc);
+    // Render helpers (render_track.cpp, go.cpp).
+    void ResetReplay(TrackReplay& replay, bool clearWrites);
+    void ReplayEvents(TrackReplay& replay, float* mix, uint32_t chunkStart, uint32_t frames,
+                      int track, bool record);
+    bool AllocateRenderBuffers();
+    void FreeRenderBuffers();
 
     // Members in the order of the job document's data model.
     TovoPtr<CPatchDoc> patchDoc_;
@@ -271,6 +284,7 @@ private:
     int bendRange_ = 4;
 
     std::function<void()> pump_;
+    std::shared_ptr<RenderJob> job_;
 };
 
 } // namespace hx
