@@ -143,7 +143,7 @@ WavReadError ReadAudio(Source& src, const Chunk& data, uint16_t blockAlign, WavC
     }
     out.frames = static_cast<uint32_t>(got / blockAlign);
     out.audio.resize(size_t(out.frames) * out.channels);
-    out.dataShort = got < data.size;
+    out.dataShort = available < data.size || got < values * 2; // fewer bytes than stated
     return WavReadError::none;
 }
 
