@@ -142,6 +142,10 @@ public:
     void ResumeRealtimeThread();
     void EndRealtimeThread(); // thread exit := 1, resume it, forget it
     bool HasRealtimeThread() const { return realtimeThread_ != nullptr; }
+    // After each chunk: the fill buffer becomes the other buffer and, when real-time output
+    // is possible, the tokens are exchanged in the strict-locking order, telling the player
+    // which buffer is ready (see realtime_thread.h).
+    void SwitchBuffers();
 
     // ---- state shown by the views ----
     uint32_t ProgressOf(int track) const { return progress_[track & 63]; }
@@ -210,6 +214,7 @@ public:
     void WriteConstants() const;
 
 private:
+    void PlayBuffers(RealtimeThreadHandle& player); // the player's loop (realtime_thread.cpp)
     bool LoadMidiFile(const std::string& path);
     bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
     void FillTrack(int index);

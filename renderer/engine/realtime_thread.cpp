@@ -1,0 +1,207 @@
+// The player thread and the render's side of the buffer hand-over (realtime_thread.h).
+#include "renderer/engine/realtime_thread.h"
+
+#include "audio/wave_device.h"
+#include "platform/tokens.h"
+#include "renderer/engine/tovo_doc.h"
+
+#include <chrono>
+
+namespace hx {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The player waits for a token in slices, so that an end or a pause reaches it.
+constexpr milliseconds kTokenSlice{20};
+
+} // namespace
+
+RealtimeThreadHandle::RealtimeThreadHandle(bool suspended)
+    : state(suspended ? kParked : kRunning) {}
+
+RealtimeThreadHandle::~RealtimeThreadHandle() {
+    if (!thread.joinable()) return;
+    Stop(false);
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
+}
+
+void RealtimeThreadHandle::Bump() {
+    epoch.fetch_add(1, std::memory_order_acq_rel);
+    epoch.notify_all();
+}
+
+int RealtimeThreadHandle::Pending() const {
+    int k = next.load() & 1;
+    if (handed[k].load() != taken[k].load()) return k;
+    if (handed[k ^ 1].load() != taken[k ^ 1].load()) return k ^ 1;
+    return -1;
+}
+
+void RealtimeThreadHandle::Join(int fillBuffer) {
+    for (int k = 0; k < 2; ++k)
+        taken[k].store(handed[k].load());
+    next.store(fillBuffer & 1);
+    active.store(true);
+}
+
+void RealtimeThreadHandle::Stop(bool drainFirst) {
+    drain.store(drainFirst);
+    exit.store(true);
+    state.store(kRunning); // a parked player must run to see the end
+    Bump();
+}
+
+void CTovoDoc::StartRealtimeThread(bool suspended) {
+    if (realtimeThread_) return;
+    auto handle = std::make_shared<RealtimeThreadHandle>(suspended);
+    if (!suspended) handle->Join(bufferSwitch_);
+    RealtimeThreadHandle* h = handle.get();
+    try {
+        h->thread = std::thread([this, h] { PlayBuffers(*h); });
+    } catch (const std::system_error&) {
+        return; // no thread: the render goes on without sound
+    }
+    realtimeThread_ = std::move(handle);
+}
+
+void CTovoDoc::SuspendRealtimeThread() {
+    RealtimeThreadHandle* h = realtimeThread_.get();
+    if (!h) return;
+    int running = RealtimeThreadHandle::kRunning;
+    if (h->state.compare_exchange_strong(running, RealtimeThreadHandle::kPauseRequested)) h->Bump();
+}
+
+void CTovoDoc::ResumeRealtimeThread() {
+    RealtimeThreadHandle* h = realtimeThread_.get();
+    if (!h) return;
+    for (;;) {
+        int st = RealtimeThreadHandle::kPauseRequested;
+        // Asked to pause but not parked yet: it simply goes on.
+        if (h->state.compare_exchange_strong(st, RealtimeThreadHandle::kRunning)) break;
+        if (st == RealtimeThreadHandle::kRunning) return;
+        if (st == RealtimeThreadHandle::kParked) {
+            // Parked: it touches none of this until it sees itself running.
+            h->Join(bufferSwitch_);
+            h->state.store(RealtimeThreadHandle::kRunning);
+            break;
+        }
+    }
+    h->Bump();
+}
+
+void CTovoDoc::EndRealtimeThread() {
+    std::shared_ptr<RealtimeThreadHandle> handle = std::move(realtimeThread_);
+    if (!handle) return;
+    RealtimeThreadHandle* h = handle.get();
+    threadExit_ = 1;
+    bool playing = h->coordinated.load() && h->active.load() &&
+                   h->state.load() == RealtimeThreadHandle::kRunning;
+    // The buffer the render holds is not waited for: the player cannot be taking it now.
+    const int held = bufferSwitch_ & 1;
+    h->taken[held].store(h->handed[held].load());
+    h->Stop(playing);
+    // The buffers belong to the render, which frees them after the pass: wait for the end.
+    if (h->thread.joinable() && h->thread.get_id() != std::this_thread::get_id()) h->thread.join();
+    threadExit_ = 0;
+}
+
+void CTovoDoc::RealtimeThread() {
+    if (realtimeThread_) PlayBuffers(*realtimeThread_);
+}
+
+void CTovoDoc::SwitchBuffers() {
+    const int filled = bufferSwitch_ & 1;
+    const int other = filled ^ 1;
+    fillBuffer_ = other ? buffer1_.get() : buffer0_.get();
+    bufferSwitch_ = other;
+    if (!realtimePossible_ || !tokens_[0] || !tokens_[1]) return;
+    RealtimeThreadHandle* h = realtimeThread_.get();
+    if (h) h->coordinated.store(true);
+    auto handOver = [&] {
+        if (h) {
+            h->handed[filled].fetch_add(1);
+            h->Bump();
+        }
+        tokens_[filled]->Release();
+    };
+    auto take = [&] {
+        // Never take back a buffer that the player was handed but has not queued yet.
+        if (h) h->WaitFor([&] { return !h->active.load() || h->taken[other] == h->handed[other]; });
+        tokens_[other]->Acquire();
+    };
+    if (strictLocking_) {
+        take();
+        handOver();
+    } else {
+        handOver();
+        take();
+    }
+}
+
+// The player. It holds a token only between taking it and queueing its buffer, so it
+// never parks or ends holding one.
+void CTovoDoc::PlayBuffers(RealtimeThreadHandle& h) {
+    using State = RealtimeThreadHandle::State;
+    bool opened = false;
+    for (;;) {
+        uint32_t seen = h.epoch.load(std::memory_order_acquire);
+        if (h.exit.load()) {
+            if (!h.drain.load() || h.Pending() < 0) break;
+        } else {
+            int st = h.state.load();
+            if (st == State::kPauseRequested) {
+                h.active.store(false);
+                if (!h.state.compare_exchange_strong(st, State::kParked)) h.active.store(true);
+                h.Bump();
+                continue;
+            }
+            if (st == State::kParked) {
+                h.epoch.wait(seen, std::memory_order_acquire);
+                continue;
+            }
+        }
+        const bool coordinated = h.coordinated.load();
+        const int k = coordinated ? h.Pending() : h.next.load();
+        if (k < 0) {
+            h.epoch.wait(seen, std::memory_order_acquire);
+            continue;
+        }
+        Token& token = *tokens_[k];
+        bool got = false;
+        while (!(got = token.AcquireFor(kTokenSlice))) {
+            if (h.exit.load() && !h.drain.load()) break;
+            if (!h.exit.load() && h.state.load() != State::kRunning) break;
+        }
+        if (!got) continue;
+        if (!opened) {
+            opened = true;
+            OpenWaveDevice(stereoOut_ != 0, outputSampleRate_);
+        }
+        const uint32_t handedNow = h.handed[k].load();
+        const int16_t* data = k ? buffer1_.get() : buffer0_.get();
+        // The whole buffer, also after the last, shorter chunk.
+        if (!data || !QueueWaveBuffer(data, outputBufferSize_, false, token.Name())) {
+            // Nothing will play it, so nothing would return the token: give it back now.
+            token.Release();
+        }
+        h.taken[k].store(handedNow);
+        h.next.store(k ^ 1);
+        h.Bump();
+        std::this_thread::yield();
+    }
+    if (!opened) return;
+    if (h.drain.load()) {
+        // Two buffers may still be queued; allow for both and a busy system.
+        const uint32_t channels = stereoOut_ ? 2 : 1;
+        const uint64_t rate = outputSampleRate_ ? outputSampleRate_ : 1;
+        const uint64_t ms = 2000 * uint64_t(outputBufferSize_) / channels / rate + 2000;
+        WaitWaveDeviceIdle(milliseconds(ms));
+    }
+    CloseWaveDevice();
+}
+
+} // namespace hx
