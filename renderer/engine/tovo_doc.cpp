@@ -1,32 +1,17 @@
 #include "renderer/engine/tovo_doc.h"
 
+#include "objects/layer_doc.h"
+#include "objects/patch_doc.h"
 #include "platform/profile.h"
-#include "platform/prompts.h"
 #include "platform/tokens.h"
+#include "renderer/engine/active_voice.h"
+#include "renderer/engine/bank_loader.h"
 #include "renderer/engine/job_settings.h"
 
-// The bank documents and the voice come from other modules; until their headers are in
-// the tree no such object can have been made, so there is nothing to delete.
-#if __has_include("objects/patch_doc.h")
-#include "objects/patch_doc.h"
-#define HX_HAVE_PATCH_DOC 1
-#endif
-#if __has_include("objects/layer_doc.h")
-#include "objects/layer_doc.h"
-#define HX_HAVE_LAYER_DOC 1
-#endif
-#if __has_include("renderer/engine/active_voice.h")
-#include "renderer/engine/active_voice.h"
-#define HX_HAVE_ACTIVE_VOICE 1
-#endif
-
 #include <cmath>
-#include <cstdio>
 
 namespace hx {
 namespace {
-
-uint32_t g_cacheLimit = 8000000;
 
 float AttenuationOf(int db) {
     return float(std::pow(0.5, double(db) / 6.0));
@@ -35,27 +20,15 @@ float AttenuationOf(int db) {
 } // namespace
 
 void TovoOwned::operator()(CPatchDoc* p) const noexcept {
-#ifdef HX_HAVE_PATCH_DOC
     delete p;
-#else
-    (void)p;
-#endif
 }
 
 void TovoOwned::operator()(CLayerDoc* p) const noexcept {
-#ifdef HX_HAVE_LAYER_DOC
     delete p;
-#else
-    (void)p;
-#endif
 }
 
 void TovoOwned::operator()(CActiveVoice* p) const noexcept {
-#ifdef HX_HAVE_ACTIVE_VOICE
     delete p;
-#else
-    (void)p;
-#endif
 }
 
 CTovoDoc::CTovoDoc(Bank bank) {
@@ -92,11 +65,11 @@ CTovoDoc::~CTovoDoc() {
 }
 
 uint32_t CTovoDoc::MaximumSampleCache() {
-    return g_cacheLimit;
+    return CLayerDoc::GetCacheLimit();
 }
 
 void CTovoDoc::SetMaximumSampleCache(uint32_t bytes) {
-    g_cacheLimit = bytes;
+    CLayerDoc::SetCacheLimit(bytes);
 }
 
 void CTovoDoc::SetAttenuatorDB(int db) {
@@ -145,26 +118,15 @@ void CTovoDoc::WriteConstants() const {
     put(JobKey::ResampleMethod, resampleMethod_);
 }
 
-// The bank loaders of the object library are not in the tree yet: until they land, a file
-// that opens is not read, and the document stays without that bank document.
+// Replacing a bank document deletes the old one first (the layer document's cache with it).
 void CTovoDoc::LoadLayerFile() {
     layerDoc_.reset();
-    std::FILE* f = std::fopen(layerPath_.c_str(), "rb");
-    if (!f) {
-        UserPrompts().Show("Error opening layer file " + layerPath_, Icon::Exclamation);
-        return;
-    }
-    std::fclose(f);
+    layerDoc_.reset(::hx::LoadLayerFile(layerPath_).release());
 }
 
 void CTovoDoc::LoadPatchFile() {
     patchDoc_.reset();
-    std::FILE* f = std::fopen(patchPath_.c_str(), "rb");
-    if (!f) {
-        UserPrompts().Show("Error opening patch file" + patchPath_, Icon::Exclamation);
-        return;
-    }
-    std::fclose(f);
+    patchDoc_.reset(::hx::LoadPatchFile(patchPath_).release());
 }
 
 } // namespace hx
