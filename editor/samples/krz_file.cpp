@@ -90,7 +90,7 @@ bool KrzFile::OpenBytes(std::string bytes) {
 }
 
 size_t KrzFile::ReadAt(uint64_t offset, void* dst, size_t size) {
-    if (offset >= size_) return 0;
+    if (size == 0 || offset >= size_) return 0;
     size = size_t(std::min<uint64_t>(size, size_ - offset));
     if (inMemory_) {
         std::memcpy(dst, bytes_.data() + offset, size);

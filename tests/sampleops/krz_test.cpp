@@ -76,12 +76,22 @@ TEST(KrzFile, ReadsBigEndianAudioWithLoopToTheEnd) {
     }
 }
 
-TEST(KrzFile, NameIsShortenedTo39Characters) {
-    std::string longName(50, 'n');
-    KrzFile krz;
-    ASSERT_TRUE(krz.OpenBytes(KrzBuilder().Sample({.name = longName}).Build()));
-    ASSERT_EQ(krz.Entries().size(), 1u);
-    EXPECT_EQ(krz.Entries()[0].name, std::string(39, 'n'));
+TEST(KrzFile, NameIsTheTextUpToItsZeroByteShortenedTo39Characters) {
+    struct Case {
+        KrzSampleSpec spec;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{.name = std::string(50, 'n')}, std::string(39, 'n')},
+        {{.name = std::string("ab\0cd", 5)}, "ab"},
+        {{.name = "", .nameLength = 0}, ""}, // an empty name field
+    };
+    for (const Case& c : cases) {
+        KrzFile krz;
+        ASSERT_TRUE(krz.OpenBytes(KrzBuilder().Sample(c.spec).Build()));
+        ASSERT_EQ(krz.Entries().size(), 1u);
+        EXPECT_EQ(krz.Entries()[0].name, c.name);
+    }
 }
 
 TEST(KrzFile, ZeroLengthEndsTheListKeepingWhatWasFound) {
