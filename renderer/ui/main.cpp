@@ -1,13 +1,15 @@
-#include "renderer/ui/main_window.h"
+// Hx, the renderer: renders a MIDI file through an instrument bank.
+#include "renderer/ui/tovo_app.h"
 #include "uikit/qt_prompts.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    hx::ui::QtPrompts prompts("Hx");
+    QApplication::setApplicationName(QStringLiteral("Harmolith"));
+    hx::ui::QtPrompts prompts(QStringLiteral("Harmolith"));
     hx::ScopedPrompts installed(prompts);
-    hx::ui::MainWindow window;
-    window.show();
+    hx::ui::CTovoApp renderer;
+    if (!renderer.InitInstance(QApplication::arguments().mid(1))) return 1;
     return app.exec();
 }
