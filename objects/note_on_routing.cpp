@@ -6,6 +6,7 @@
 #include "platform/prompts.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace hx {
 namespace {
@@ -14,9 +15,12 @@ constexpr float kSixth = 0.16666667f; // nearest float to 1/6
 constexpr float kPercent = 0.01f;
 
 // trunc(base * e * 0.01 + 0.5): the percentage in single precision, the rounding half in
-// double precision.
+// double precision. Results beyond the range of int (only from a damaged file) saturate.
 int ScalePercent(int base, float e) {
-    return static_cast<int>(double(float(base) * e * kPercent) + 0.5);
+    double scaled = double(float(base) * e * kPercent) + 0.5;
+    if (!(scaled > -2147483648.0)) return scaled != scaled ? 0 : INT32_MIN;
+    if (scaled >= 2147483647.0) return INT32_MAX;
+    return static_cast<int>(scaled);
 }
 
 void ApplyDestination(const CNoteOnRoutingItem& item, float e, float& gain, CEnvelope& env) {
