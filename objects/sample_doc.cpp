@@ -221,9 +221,10 @@ void CSampleDoc::SetView(uint32_t start, uint32_t length) {
 void CSampleDoc::ScrollView(int64_t dStart, int64_t dLength) {
     const int64_t lastStart = std::max<int64_t>(0, int64_t(frames) - 2);
     const int64_t start = std::clamp<int64_t>(int64_t(viewStart) + dStart, 0, lastStart);
-    // At least 2 frames, and never more than the sample holds.
+    // At least 2 frames, and never more than the sample holds (a sample of fewer than two
+    // frames shows what it has).
     int64_t length = std::max<int64_t>(int64_t(viewLength) + dLength, 2);
-    length = std::min<int64_t>(length, std::max<int64_t>(frames, 2));
+    length = std::min<int64_t>(length, frames);
     viewStart = static_cast<uint32_t>(std::max<int64_t>(0, std::min(start, frames - length)));
     viewLength = static_cast<uint32_t>(length);
 }
@@ -233,7 +234,7 @@ void CSampleDoc::MoveLoop(int64_t dStart, int64_t dLength) {
     loopStart = static_cast<uint32_t>(std::clamp<int64_t>(loopStart + dStart, 0, lastStart));
     const int64_t length = int64_t(loopLength) + dLength;
     loopLength = static_cast<uint32_t>(
-        length < 0 ? 2 : std::min<int64_t>(length, int64_t(frames) - loopStart));
+        std::min<int64_t>(length < 0 ? 2 : length, int64_t(frames) - loopStart));
     WidenPlayRange();
     SetModifiedFlag();
 }

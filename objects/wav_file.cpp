@@ -30,7 +30,7 @@ public:
     explicit ImageSource(std::string_view image) : image_(image) {}
     uint64_t Size() const override { return image_.size(); }
     size_t ReadAt(uint64_t offset, void* dst, size_t n) override {
-        if (offset >= image_.size()) return 0;
+        if (n == 0 || offset >= image_.size()) return 0;
         n = std::min<uint64_t>(n, image_.size() - offset);
         std::memcpy(dst, image_.data() + offset, n);
         return n;
@@ -50,7 +50,7 @@ public:
     }
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, void* dst, size_t n) override {
-        if (offset >= size_ || fseeko(file_, off_t(offset), SEEK_SET) != 0) return 0;
+        if (n == 0 || offset >= size_ || fseeko(file_, off_t(offset), SEEK_SET) != 0) return 0;
         return std::fread(dst, 1, n, file_);
     }
 
