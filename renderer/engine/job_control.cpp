@@ -3,11 +3,6 @@
 // output and its player thread (Sound). And the enabled and checked states of the six.
 #include "renderer/engine/tovo_doc.h"
 
-// The player thread comes with real-time output; until it is built, sound stays off.
-#if __has_include("renderer/engine/realtime_thread.h")
-#define HX_HAVE_REALTIME_THREAD 1
-#endif
-
 namespace hx {
 
 void CTovoDoc::Stop() {
@@ -27,20 +22,16 @@ void CTovoDoc::Sound() {
     if (!realtimePossible_) return;
     if (soundOn_) {
         soundOn_ = 0;
-#ifdef HX_HAVE_REALTIME_THREAD
         if (HasRealtimeThread()) SuspendRealtimeThread();
-#endif
         return;
     }
     soundOn_ = 1;
-#ifdef HX_HAVE_REALTIME_THREAD
     if (HasRealtimeThread()) {
         ResumeRealtimeThread();
     } else {
         StartRealtimeThread(true);
         if (busy_) ResumeRealtimeThread();
     }
-#endif
 }
 
 CommandState CTovoDoc::GetCommandState(int command) const {

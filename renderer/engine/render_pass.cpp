@@ -4,11 +4,6 @@
 // changed and hands it to the real-time player through the buffer tokens.
 #include "renderer/engine/tovo_doc.h"
 
-// The player thread comes with real-time output; until it is built, sound stays off.
-#if __has_include("renderer/engine/realtime_thread.h")
-#define HX_HAVE_REALTIME_THREAD 1
-#endif
-
 #include "objects/layer_doc.h"
 #include "platform/prompts.h"
 #include "platform/tokens.h"
@@ -42,24 +37,17 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     uint32_t frameBytes = stereoOut_ ? 4 : 2;
     fillBuffer_ = buffer0_.get();
     bufferSwitch_ = 0;
-    Token* held = nullptr;
-    if (realtimePossible_ && tokens_[0] && tokens_[1]) {
-        tokens_[0]->Acquire(); // the render owns the buffer it fills
-        held = tokens_[0].get();
-    }
-#ifdef HX_HAVE_REALTIME_THREAD
+    const bool handOver = realtimePossible_ && tokens_[0] && tokens_[1];
+    if (handOver) tokens_[0]->Acquire(); // the render owns the buffer it fills
     if (soundOn_ && realtimePossible_) {
         if (HasRealtimeThread())
             ResumeRealtimeThread();
         else
             StartRealtimeThread(false);
     }
-#endif
     auto stopPlayer = [&] {
-#ifdef HX_HAVE_REALTIME_THREAD
         if (HasRealtimeThread()) EndRealtimeThread();
-#endif
-        if (held) held->Release();
+        if (handOver) tokens_[bufferSwitch_ & 1]->Release();
         soundOn_ = 0;
     };
 
@@ -104,20 +92,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         if (!written) job.outputFailed = true;
 
         // Hand the finished buffer over and take the other one.
-        const int other = bufferSwitch_ ^ 1;
-        fillBuffer_ = other ? buffer1_.get() : buffer0_.get();
-        bufferSwitch_ = other;
-        if (held) {
-            Token* next = tokens_[other].get();
-            if (strictLocking_) {
-                next->Acquire();
-                held->Release();
-            } else {
-                held->Release();
-                next->Acquire();
-            }
-            held = next;
-        }
+        SwitchBuffers();
         if (stopRequest_) {
             if (job.sampleLoadFailed == loadFailedBefore) job.stopped = true;
             busy_ = 0;
