@@ -15,7 +15,7 @@ const double kMiddleC = std::pow(2.0, 0.25) * 220.0;
 
 } // namespace
 
-std::string NoteName(int note) {
+std::string NoteIndexName(int note) {
     if (note < 0 || note > 11) return "? ";
     return std::string(kNoteNames.substr(static_cast<std::size_t>(note) * 2, 2));
 }
@@ -59,7 +59,7 @@ NotePitch FrequencyToNote(double f) {
 std::string PitchText(double frequency) {
     if (frequency == 0.0) return "";
     const NotePitch p = FrequencyToNote(frequency);
-    const std::string name = NoteName(p.note);
+    const std::string name = NoteIndexName(p.note);
     char text[64];
     std::snprintf(text, sizeof text, "%c%c%d %-+5.2f", name[0], name[1], p.octave,
                   static_cast<double>(p.cents));

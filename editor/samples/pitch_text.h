@@ -14,7 +14,7 @@ class CSampleDoc;
 inline constexpr std::string_view kNoteNames = "C C#D D#E F F#G G#A A#B ";
 
 // The two-character name of note index 0..11 ("C ", "C#", ...); "? " outside.
-std::string NoteName(int note);
+std::string NoteIndexName(int note);
 
 struct NotePitch {
     int octave = 0;

@@ -89,11 +89,11 @@ TEST(PitchText, SetPitchStoresTheFrequencyAndMarksModified) {
     EXPECT_NEAR(doc.pitch, 261.6255653005986 / 2 * std::pow(2.0, -0.5 / 12), 1e-9);
 }
 
-TEST(PitchText, NoteNamesComeFromTheTable) {
-    EXPECT_EQ(NoteName(0), "C ");
-    EXPECT_EQ(NoteName(1), "C#");
-    EXPECT_EQ(NoteName(11), "B ");
-    EXPECT_EQ(NoteName(12), "? ");
+TEST(PitchText, NoteIndexNamesComeFromTheTable) {
+    EXPECT_EQ(NoteIndexName(0), "C ");
+    EXPECT_EQ(NoteIndexName(1), "C#");
+    EXPECT_EQ(NoteIndexName(11), "B ");
+    EXPECT_EQ(NoteIndexName(12), "? ");
 }
 
 } // namespace
