@@ -1,0 +1,56 @@
+// The timbres of the default bank: for each, the partials that the synthesis adds up (with
+// their amplitude curves), whether the sound is sustained on a loop, and the patch
+// envelope; the drum kit's fixed-pitch sounds and the keys they lie on; and the General
+// MIDI program names with the timbre each program plays.
+#pragma once
+
+#include "editor/samples/synthesize.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hx::cli {
+
+using CurvePoints = std::vector<std::pair<int, int>>; // (time, dB)
+
+struct DemoPartial {
+    double ratio;      // to the fundamental; whole numbers in looped timbres
+    int detune;        // looped timbres: whole cycles per loop added (a slow beat)
+    int levelDb;       // added to every level of the curve
+    SynthWave wave;    //
+    CurvePoints curve; // time in percent of the length; flat after 40 % when looped
+};
+
+struct DemoTimbre {
+    std::string layer; // layer name
+    std::string file;  // sample file prefix
+    bool looped;       // sustained: a loop of whole periods
+    int lengthMs;      // of each sample
+    std::vector<DemoPartial> partials;
+    CurvePoints envelope; // patch envelope breakpoints (ms, dB)
+    int releaseMs;
+    bool modWheel;  // the mod wheel swells the volume
+    int patchLevel; // dB
+};
+
+// A fixed-pitch sound of the drum kit and the keys it lies on.
+struct DemoDrum {
+    std::string file;
+    double frequency; // of the first partial
+    int lengthMs;
+    std::vector<DemoPartial> partials;
+    std::vector<std::pair<int, int>> keys; // inclusive key ranges
+};
+
+const std::vector<DemoTimbre>& DemoTimbres();
+const std::vector<DemoDrum>& DemoDrums();
+inline constexpr const char* kDemoKitLayer = "Drum Kit";
+
+// What a program plays: the layers of its patch, in order (two layers with a velocity
+// crossfade for the pianos; the drum kit for the percussive programs).
+std::vector<std::string> DemoProgramLayers(int program);
+// The General MIDI name of a program 0..127.
+const char* DemoProgramName(int program);
+
+} // namespace hx::cli
