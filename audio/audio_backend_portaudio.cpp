@@ -4,15 +4,31 @@
 
 #include <portaudio.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hx {
 namespace {
 
+// Starts PortAudio with stderr silenced: the sound systems it probes report every missing
+// card and server there, which says nothing to our users.
+bool InitialiseQuietly() {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+    bool ok = Pa_Initialize() == paNoError;
+    if (saved >= 0 && quiet >= 0) dup2(saved, STDERR_FILENO);
+    if (quiet >= 0) close(quiet);
+    if (saved >= 0) close(saved);
+    return ok;
+}
+
 class PortAudioBackend : public AudioBackend {
 public:
-    PortAudioBackend() : initialised_(Pa_Initialize() == paNoError) {}
+    PortAudioBackend() : initialised_(InitialiseQuietly()) {}
     ~PortAudioBackend() override {
         Close();
         if (initialised_) Pa_Terminate();
