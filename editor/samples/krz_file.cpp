@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace hx {
 namespace {
@@ -69,7 +70,9 @@ void KrzFile::Close() {
 bool KrzFile::Open(const std::string& path) {
     Close();
     entries_.clear();
-    file_ = std::fopen(path.c_str(), "rb");
+    std::error_code ec;
+    // Only a regular file has a size to check every offset against.
+    if (std::filesystem::is_regular_file(path, ec)) file_ = std::fopen(path.c_str(), "rb");
     if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) {
         Close();
         UserPrompts().Show("Error opening file " + path, Icon::Exclamation);

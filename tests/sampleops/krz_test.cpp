@@ -121,10 +121,12 @@ TEST(KrzFile, FileThatCannotBeOpenedIsReported) {
     RecordingPrompts prompts;
     ScopedPrompts installed(prompts);
     TempFolder folder;
-    KrzFile krz;
-    EXPECT_FALSE(krz.Open(folder.File("missing.krz")));
-    EXPECT_EQ(prompts.Texts(),
-              std::vector<std::string>{"Error opening file " + folder.File("missing.krz")});
+    for (std::string path : {folder.File("missing.krz"), folder.Path()}) {
+        prompts.Clear();
+        KrzFile krz;
+        EXPECT_FALSE(krz.Open(path));
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Error opening file " + path});
+    }
 }
 
 TEST(KrzFile, OpensAFileOnDisk) {
