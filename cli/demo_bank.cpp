@@ -130,7 +130,7 @@ std::unique_ptr<CPatch> MakePatch(int program) {
     auto patch = std::make_unique<CPatch>();
     patch->name = DemoProgramName(program);
     const std::vector<std::string> layers = DemoProgramLayers(program);
-    patch->level = -6;
+    patch->level = -2;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         CLayerParams* lp = patch->AddLayer();
         lp->layerName = layers[i];
@@ -138,7 +138,7 @@ std::unique_ptr<CPatch> MakePatch(int program) {
         const DemoTimbre* timbre = FindTimbre(layers[i]);
         if (!timbre) { // the drum kit: its sounds end by themselves
             lp->envelope.SetReleaseMs(60);
-            patch->level = -4;
+            patch->level = 0;
             continue;
         }
         patch->level = timbre->patchLevel;

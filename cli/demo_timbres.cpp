@@ -48,7 +48,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, 0}, {2500, -18}},
                  400,
                  false,
-                 -6});
+                 -2});
     t.push_back({"Piano Bright",
                  "piano_bright",
                  false,
@@ -58,7 +58,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, 0}, {2500, -18}},
                  400,
                  false,
-                 -6});
+                 -2});
     t.push_back({"Vibraphone",
                  "mallet",
                  false,
@@ -69,7 +69,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, 0}, {1500, -12}},
                  300,
                  false,
-                 -6});
+                 -2});
     t.push_back({"Organ",
                  "organ",
                  true,
@@ -84,7 +84,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, -40}, {15, 0}},
                  80,
                  true,
-                 -8});
+                 -4});
     t.push_back({"Guitar",
                  "guitar",
                  false,
@@ -94,7 +94,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, 0}, {2000, -20}},
                  250,
                  false,
-                 -6});
+                 -2});
     t.push_back({"Bass",
                  "bass",
                  false,
@@ -106,7 +106,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, 0}, {1800, -10}},
                  120,
                  false,
-                 -4});
+                 0});
     std::vector<int> saw;
     for (int k = 1; k <= 14; ++k)
         saw.push_back(int(std::lround(-6 * std::log2(k))));
@@ -119,7 +119,7 @@ std::vector<DemoTimbre> MakeTimbres() {
          {{0, -40}, {250, 0}, {600, -2}},
          500,
          true,
-         -9});
+         -5});
     t.push_back(
         {"Brass",
          "brass",
@@ -130,7 +130,7 @@ std::vector<DemoTimbre> MakeTimbres() {
          {{0, -30}, {60, 0}, {300, -4}},
          150,
          true,
-         -8});
+         -4});
     t.push_back({"Reed",
                  "reed",
                  true,
@@ -144,7 +144,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, -30}, {40, 0}, {200, -2}},
                  120,
                  true,
-                 -7});
+                 -3});
     t.push_back({"Flute",
                  "flute",
                  true,
@@ -157,7 +157,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, -36}, {80, 0}, {300, -2}},
                  200,
                  true,
-                 -6});
+                 -2});
     t.push_back(
         {"Lead",
          "lead",
@@ -167,7 +167,7 @@ std::vector<DemoTimbre> MakeTimbres() {
          {{0, -20}, {10, 0}, {200, -3}},
          100,
          true,
-         -12});
+         -8});
     t.push_back({"Pad",
                  "pad",
                  true,
@@ -182,7 +182,7 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, -48}, {800, 0}, {2000, -3}},
                  1200,
                  true,
-                 -10});
+                 -6});
     return t;
 }
 
