@@ -305,7 +305,7 @@ TEST(SampleDocRanges, TinySamplesStayWithinTheAudio) {
         EXPECT_LE(doc.PlayStop(), frames);
         EXPECT_LE(doc.LoopEnd(), frames);
         EXPECT_LE(doc.viewStart + doc.viewLength, frames);
-        doc.MoveLoop(-5, -5);  // a negative length becomes 2 only where 2 frames exist
+        doc.MoveLoop(-5, -5); // a negative length becomes 2 only where 2 frames exist
         doc.ScrollView(1, 1);
         EXPECT_LE(doc.PlayStop(), frames);
         EXPECT_LE(doc.LoopEnd(), frames);

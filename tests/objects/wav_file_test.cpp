@@ -300,20 +300,25 @@ TEST(WavFile, DataChunkShorterThanStated) {
          false},
         {"empty", Riff(Fmt(1, 1) + Chunk("data", "")), 0, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        RecordingPrompts prompts;
-        ScopedPrompts scope(prompts);
-        CSampleDoc doc;
-        ASSERT_TRUE(doc.ReadWavImage(c.image));
-        EXPECT_EQ(doc.frames, c.frames);
-        EXPECT_EQ(doc.audio.size(), size_t(c.frames) * doc.Channels());
-        EXPECT_EQ(doc.playLength, c.frames);
-        EXPECT_EQ(doc.viewLength, c.frames);
-        std::vector<std::string> texts;
-        if (c.warning) texts.push_back("Warning! The DATA chunk reported its size inaccurately.");
-        EXPECT_EQ(prompts.Texts(), texts);
-    }
+    test::TempFolder dir;
+    const std::string path = dir.File("short.wav");
+    for (const auto& c : cases)
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fromFile ? ", from a file" : ", from memory"));
+            RecordingPrompts prompts;
+            ScopedPrompts scope(prompts);
+            CSampleDoc doc;
+            test::WriteFile(path, c.image);
+            ASSERT_TRUE(fromFile ? doc.ReadWav(path) : doc.ReadWavImage(c.image));
+            EXPECT_EQ(doc.frames, c.frames);
+            EXPECT_EQ(doc.audio.size(), size_t(c.frames) * doc.Channels());
+            EXPECT_EQ(doc.playLength, c.frames);
+            EXPECT_EQ(doc.viewLength, c.frames);
+            std::vector<std::string> texts;
+            if (c.warning)
+                texts.push_back("Warning! The DATA chunk reported its size inaccurately.");
+            EXPECT_EQ(prompts.Texts(), texts);
+        }
 }
 
 TEST(WavFile, MissingFile) {
