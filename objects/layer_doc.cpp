@@ -292,4 +292,30 @@ bool CLayerDoc::SaveFile(const std::string& path, std::string* error) {
     return true;
 }
 
+bool CLayerDoc::OpenDocument(const std::string& path) {
+    std::string image;
+    if (!ReadWholeFile(path, image)) {
+        UserPrompts().Show("Failed to open document.", Icon::Exclamation);
+        return false;
+    }
+    try {
+        CObjectArchive ar{std::string_view(image)};
+        Serialize(ar);
+    } catch (const CArchiveException&) {
+        // Reading clears the document first and fills it only at the end: it is empty.
+        UserPrompts().Show("Unexpected file format.", Icon::Exclamation);
+        return false;
+    }
+    SetPathName(path);
+    SetFileFolder(std::filesystem::path(path).parent_path().string());
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CLayerDoc::SaveDocument(const std::string& path) {
+    if (SaveFile(path)) return true;
+    UserPrompts().Show("Failed to save document.", Icon::Exclamation);
+    return false;
+}
+
 } // namespace hx

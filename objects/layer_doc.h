@@ -79,6 +79,12 @@ public:
     // leaves any old file as it was and returns false with the reason in *error.
     bool SaveFile(const std::string& path, std::string* error = nullptr);
 
+    // The editor's open and save: the file is read whole; a file that cannot be read shows
+    // "Failed to open document.", a malformed one "Unexpected file format." (the document
+    // is then left empty); a failed save shows "Failed to save document.".
+    bool OpenDocument(const std::string& path);
+    bool SaveDocument(const std::string& path);
+
 private:
     void Load(CObjectArchive& ar);
     void RemoveFromCache(CSample* sample);

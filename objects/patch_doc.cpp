@@ -2,6 +2,7 @@
 
 #include "objects/archive.h"
 #include "objects/patch.h"
+#include "platform/prompts.h"
 
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,31 @@ bool CPatchDoc::SaveFile(const std::string& path, std::string* error) {
     SetPathName(path);
     SetModifiedFlag(false);
     return true;
+}
+
+bool CPatchDoc::OpenDocument(const std::string& path) {
+    std::string image;
+    if (!ReadWholeFile(path, image)) {
+        UserPrompts().Show("Failed to open document.", Icon::Exclamation);
+        return false;
+    }
+    try {
+        CObjectArchive ar{std::string_view(image)};
+        Serialize(ar);
+    } catch (const CArchiveException&) {
+        // Reading clears the document first and fills it only at the end: it is empty.
+        UserPrompts().Show("Unexpected file format.", Icon::Exclamation);
+        return false;
+    }
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CPatchDoc::SaveDocument(const std::string& path) {
+    if (SaveFile(path)) return true;
+    UserPrompts().Show("Failed to save document.", Icon::Exclamation);
+    return false;
 }
 
 } // namespace hx

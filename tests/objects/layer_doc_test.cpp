@@ -569,3 +569,35 @@ TEST(LayerDocSave, WritesThroughATemporaryFileAndReportsFailure) {
 
 } // namespace
 } // namespace hx
+
+namespace hx {
+namespace {
+
+TEST(LayerDocOpen, EditorOpenAndSaveShowTheirMessages) {
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    test::TempFolder folder;
+    test::WriteFile(folder.File("good.lay"), kExample);
+    test::WriteFile(folder.File("bad.lay"), kExample.substr(0, kExample.size() - 1));
+    CLayerDoc doc;
+    ASSERT_TRUE(doc.OpenDocument(folder.File("good.lay")));
+    EXPECT_EQ(doc.FileFolder(), folder.Path());
+    EXPECT_EQ(doc.GetPathName(), folder.File("good.lay"));
+    EXPECT_NE(doc.FindSample("Pno"), nullptr);
+    EXPECT_TRUE(prompts.Entries().empty());
+
+    CLayerDoc bad;
+    EXPECT_FALSE(bad.OpenDocument(folder.File("bad.lay")));
+    EXPECT_TRUE(bad.Samples().empty() && bad.Layers().empty());
+    EXPECT_FALSE(bad.OpenDocument(folder.File("none.lay")));
+    std::filesystem::create_directories(folder.File("dir.lay"));
+    EXPECT_FALSE(doc.SaveDocument(folder.File("dir.lay")));
+    EXPECT_TRUE(doc.SaveDocument(folder.File("copy.lay")));
+    EXPECT_EQ(test::ReadFile(folder.File("copy.lay")), kExample);
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{"Unexpected file format.", "Failed to open document.",
+                                        "Failed to save document."}));
+}
+
+} // namespace
+} // namespace hx

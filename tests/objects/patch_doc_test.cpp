@@ -3,6 +3,7 @@
 #include "objects/layer_params.h"
 #include "objects/patch.h"
 #include "objects/patch_doc.h"
+#include "platform/prompts.h"
 #include "temp_folder.h"
 #include "tests/objects/bank_bytes.h"
 
@@ -346,6 +347,36 @@ TEST(PatchDocSave, WritesThroughATemporaryFileAndReportsFailure) {
     EXPECT_FALSE(doc.SaveFile(folder.File("no/bank.pat"), &error));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(test::ReadFile(path), kExample);
+}
+
+} // namespace
+} // namespace hx
+
+namespace hx {
+namespace {
+
+TEST(PatchDocOpen, EditorOpenAndSaveShowTheirMessages) {
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    test::TempFolder folder;
+    test::WriteFile(folder.File("good.pat"), kExample);
+    test::WriteFile(folder.File("bad.pat"), kExample.substr(0, 40));
+    CPatchDoc doc;
+    ASSERT_TRUE(doc.OpenDocument(folder.File("good.pat")));
+    EXPECT_EQ(doc.GetPathName(), folder.File("good.pat"));
+    ASSERT_NE(doc.GetPatch(5, false), nullptr);
+    EXPECT_TRUE(prompts.Entries().empty());
+
+    CPatchDoc bad;
+    EXPECT_FALSE(bad.OpenDocument(folder.File("bad.pat")));
+    EXPECT_TRUE(bad.Patches().empty());
+    EXPECT_FALSE(bad.OpenDocument(folder.File("none.pat")));
+    EXPECT_FALSE(doc.SaveDocument(folder.File("no/such/folder.pat")));
+    EXPECT_TRUE(doc.SaveDocument(folder.File("copy.pat")));
+    EXPECT_EQ(test::ReadFile(folder.File("copy.pat")), kExample);
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{"Unexpected file format.", "Failed to open document.",
+                                        "Failed to save document."}));
 }
 
 } // namespace
