@@ -1,0 +1,47 @@
+// libFuzzer target for the MIDI file loader: any bytes, loaded as a song at two rates.
+#include "platform/prompts.h"
+#include "renderer/engine/event_list.h"
+#include "renderer/engine/tovo_doc.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class QuietPrompts : public hx::Prompts {
+public:
+    void Show(std::string_view, hx::Icon) override {}
+    hx::Answer Ask(std::string_view, hx::Buttons, hx::Icon) override { return hx::Answer::Ok; }
+    void Beep() override {}
+};
+
+std::string SongPath() {
+    static const std::string path = "/tmp/harmolith-midi-fuzz-" + std::to_string(getpid()) + ".mid";
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static QuietPrompts prompts;
+    static hx::ScopedPrompts scoped(prompts);
+    static hx::CTovoDoc doc(hx::CTovoDoc::Bank::Skip);
+    {
+        std::ofstream out(SongPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    for (uint32_t rate : {44100u, 7u}) {
+        doc.SetOutputSampleRate(rate);
+        if (!doc.OnOpenDocument(SongPath())) continue;
+        for (int t = 0; t < doc.TrackCount(); ++t) {
+            if (doc.Track(t).eventCount != doc.Track(t).events.size()) __builtin_trap();
+            hx::EventLines(doc.Track(t), rate);
+        }
+        hx::Mbt end = doc.EndMbt();
+        doc.TicksToSamples(doc.MbtToTicks(end.measure, end.beat, end.tick));
+    }
+    return 0;
+}
