@@ -1,0 +1,330 @@
+// harmolith render, run as a program: the output file rules, the flags and their
+// conversions, the statistics (text and JSON), the exit statuses (Ctrl-C included) and the
+// demo song through the default bank, read back by sox.
+#include "cli_run.h"
+#include "tests/engine/render_fixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace hx {
+namespace {
+
+using test::BankBuilder;
+using test::CliResult;
+using test::FlatVolume;
+using test::MidiBuilder;
+using test::ReadFile;
+using test::RunCli;
+using test::Song;
+using test::TempFolder;
+using test::WriteFile;
+
+// A bank of one ramp sample on key 60 and a song of one note on track 1 and one on track 2,
+// saved into a temporary folder. The profile is empty (the test main's settings folder).
+struct CliSong {
+    TempFolder dir;
+    BankBuilder bank{dir};
+    std::string song = dir.File("song.mid");
+
+    explicit CliSong(int quarters = 2) {
+        CSample* s = bank.AddSample("Ramp", BankBuilder::Ramp(2000, 1, 3));
+        s->keyTracking = false;
+        bank.AddLayer("A")->Map(60, s);
+        FlatVolume(BankBuilder::AddEntry(bank.AddPatch(0), "A"));
+        bank.Save();
+        MidiBuilder midi = Song(2);
+        for (int t = 1; t <= 2; ++t) {
+            for (int q = 0; q < quarters; ++q)
+                midi.Track(size_t(t))
+                    .NoteOn(q ? 0 : uint32_t(t * 10), 0, 60, 100)
+                    .NoteOff(96, 0, 60);
+            midi.Track(size_t(t)).EndOfTrack();
+        }
+        WriteFile(song, midi.Build());
+    }
+    std::vector<std::string> Args(std::vector<std::string> more) const {
+        std::vector<std::string> a = {
+            "render", song, "--patch", bank.PatchPath(), "--layer", bank.LayerPath(), "--quiet"};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+};
+
+struct Wav {
+    int channels = 0;
+    uint32_t rate = 0;
+    std::vector<int16_t> samples;
+};
+
+Wav ReadWav(const std::string& path) {
+    std::string b = ReadFile(path);
+    Wav w;
+    if (b.size() < 44) return w;
+    w.channels = uint8_t(b[22]) | (uint8_t(b[23]) << 8);
+    w.rate = uint32_t(uint8_t(b[24]) | (uint8_t(b[25]) << 8) | (uint8_t(b[26]) << 16));
+    w.samples = test::RenderFixture::Samples(b);
+    return w;
+}
+
+// Length in samples of the song at a rate, as the loader computes it.
+uint32_t SongSamples(const std::string& song, uint32_t rate) {
+    RecordingPrompts quiet;
+    ScopedPrompts installed(quiet);
+    CTovoDoc doc;
+    doc.SetOutputSampleRate(rate);
+    EXPECT_TRUE(doc.OnOpenDocument(song));
+    return doc.SongLength();
+}
+
+TEST(RenderCommand, WritesTheOutputFileWithStatistics) {
+    CliSong s;
+    std::string out = s.dir.File("o.wav");
+    CliResult r = RunCli(s.Args({"-o", out}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Elapsed:\t", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nNotes:\t4\nMem:\t4000\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, ""); // no progress off a terminal
+    Wav w = ReadWav(out);
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.rate, 44100u);
+    EXPECT_EQ(w.samples.size(), 2u * (SongSamples(s.song, 44100) + 44100));
+}
+
+TEST(RenderCommand, ChoosesTheOutputFile) {
+    CliSong s;
+    // No -o and no OutPath in the profile: the song's name in the current folder.
+    TempFolder cwd;
+    CliResult r = RunCli(s.Args({}), cwd.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(cwd.File("song.wav")));
+    // --no-file: nothing is written, the statistics are still printed.
+    TempFolder empty;
+    r = RunCli(s.Args({"--no-file"}), empty.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(empty.Path()));
+    EXPECT_NE(r.out.find("Notes:\t4"), std::string::npos);
+    // The profile's OutPath when it is set.
+    TempFolder config;
+    std::string path = s.dir.File("from-profile.wav");
+    WriteFile(config.File("Hx.ini"), "[Defaults]\nOutPath=" + path + "\n");
+    const std::string saved = std::getenv("HARMOLITH_CONFIG_DIR");
+    setenv("HARMOLITH_CONFIG_DIR", config.Path().c_str(), 1);
+    r = RunCli(s.Args({}), cwd.Path());
+    CliResult plain = RunCli(s.Args({"--no-profile", "-o", s.dir.File("np.wav")}), cwd.Path());
+    setenv("HARMOLITH_CONFIG_DIR", saved.c_str(), 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(path)) << r.err;
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(ReadFile(s.dir.File("np.wav")), ReadFile(cwd.File("song.wav")));
+}
+
+TEST(RenderCommand, ExistingOutputFile) {
+    CliSong s;
+    std::string out = s.dir.File("o.wav");
+    ASSERT_EQ(RunCli(s.Args({"-o", out})).status, 0);
+    const std::string first = ReadFile(out);
+    const Wav once = ReadWav(out);
+
+    // Neither flag: refused with the confirmation text and a hint; nothing changes.
+    CliResult r = RunCli(s.Args({"-o", out}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("File exists: new tracks will be overlaid"), std::string::npos);
+    EXPECT_NE(r.err.find("--overlay"), std::string::npos);
+    EXPECT_NE(r.err.find("--replace"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(out), first);
+
+    // --replace: a new file of the same render.
+    r = RunCli(s.Args({"-o", out, "--replace"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(out), first);
+
+    // --overlay: the render is added to the file; a mono render follows the stereo file.
+    r = RunCli(s.Args({"-o", out, "--overlay", "--mono"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("File exists: new tracks will be overlaid"), std::string::npos);
+    EXPECT_NE(r.err.find("Existing file is stereo, overlaying in stereo"), std::string::npos);
+    Wav twice = ReadWav(out);
+    ASSERT_EQ(twice.samples.size(), once.samples.size());
+    for (size_t i = 0; i < once.samples.size(); i += 997)
+        ASSERT_EQ(twice.samples[i], 2 * once.samples[i]) << i;
+
+    EXPECT_EQ(RunCli(s.Args({"-o", out, "--overlay", "--replace"})).status, 2);
+}
+
+TEST(RenderCommand, StatisticsAsJson) {
+    CliSong s;
+    CliResult r = RunCli(s.Args({"--no-file", "--stats-json", "--rate", "22050"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    for (const char* key : {"elapsed", "audio", "speed", "notes", "mem"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["notes"], 4);
+    EXPECT_EQ(j["mem"], 4000);
+    EXPECT_DOUBLE_EQ(j["audio"].get<double>(), SongSamples(s.song, 22050) / 22050.0);
+    double elapsed = j["elapsed"];
+    EXPECT_GT(elapsed, 0.0);
+    EXPECT_NEAR(j["speed"].get<double>(), j["audio"].get<double>() / elapsed, 1e-9);
+}
+
+TEST(RenderCommand, FlagsShapeTheRender) {
+    CliSong s(8);
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        int channels;
+        uint32_t rate;
+        uint32_t notes;
+    };
+    const Case cases[] = {
+        {"mono at 22050 Hz", {"--mono", "--rate", "22050"}, 1, 22050, 16},
+        {"track 2 only", {"--tracks", "2"}, 2, 44100, 8},
+        {"breakpoint at track 1: track 1 only", {"--tracks", "1", "--breakpoints"}, 2, 44100, 8},
+        {"from measure 2 on", {"--start", "2:1:0", "--padding", "0"}, 2, 44100, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = s.dir.File("f.wav");
+        std::vector<std::string> flags = c.flags;
+        flags.insert(flags.end(), {"-o", out, "--replace"});
+        CliResult r = RunCli(s.Args(flags));
+        ASSERT_EQ(r.status, 0) << r.err;
+        Wav w = ReadWav(out);
+        EXPECT_EQ(w.channels, c.channels);
+        EXPECT_EQ(w.rate, c.rate);
+        EXPECT_NE(r.out.find("Notes:\t" + std::to_string(c.notes) + "\n"), std::string::npos)
+            << r.out;
+    }
+    // The range is converted as the settings sheet converts it.
+    RecordingPrompts quiet;
+    ScopedPrompts installed(quiet);
+    CTovoDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(s.song));
+    uint32_t start = doc.TicksToSamples(doc.MbtToTicks(2, 1, 0));
+    EXPECT_EQ(ReadWav(s.dir.File("f.wav")).samples.size(), 2u * (doc.SongLength() - start));
+}
+
+TEST(RenderCommand, ExitStatuses) {
+    CliSong s;
+    WriteFile(s.dir.File("bad.mid"), "not a midi file");
+    CSample* gone = s.bank.AddMissingSample("Gone");
+    s.bank.Layers().FindLayer("A", false)->Map(60, gone);
+    s.bank.Layers().SaveFile(s.dir.File("gone.lay"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a file that is not MIDI",
+         {"render", s.dir.File("bad.mid"), "--no-file"},
+         1,
+         "Not a standard MIDI file"},
+        {"no patch file",
+         {"render", s.song, "--no-file", "--patch", s.dir.File("none.pat"), "--layer",
+          s.bank.LayerPath()},
+         1,
+         "A valid patch file was not specified in Settings."},
+        {"a sample that does not load",
+         {"render", s.song, "--no-file", "--patch", s.bank.PatchPath(), "--layer",
+          s.dir.File("gone.lay")},
+         1,
+         "Could not load " + gone->path},
+        {"an output file that cannot be created",
+         s.Args({"-o", s.dir.File("no/such/folder/o.wav")}), 1,
+         "Error opening output file " + s.dir.File("no/such/folder/o.wav")},
+        {"unknown method", s.Args({"--no-file", "--method", "cubic"}), 2, "--method"},
+        {"bend range out of range", s.Args({"--no-file", "--bend-range", "128"}), 2,
+         "Please enter an integer between 0 and 127."},
+        {"a track the song lacks", s.Args({"--no-file", "--tracks", "1,3"}), 2, "track 3"},
+        {"a malformed range", s.Args({"--no-file", "--start", "2:x"}), 2, "--start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(RenderCommand, InterruptStopsWithAFinishedFile) {
+    // A long song rendered slowly; Ctrl-C once the output file has been started.
+    CliSong s(600);
+    TempFolder outDir;
+    std::string out = outDir.File("long.wav");
+    std::vector<std::string> args =
+        s.Args({"-o", out, "--method", "bandlimited", "--rate", "96000"});
+    std::vector<char*> argv;
+    std::string program = HARMOLITH_CLI;
+    argv.push_back(program.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The temporary file beside the target appears once the render runs.
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 3000 && std::filesystem::is_empty(outDir.Path()); ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(exited) << "the render ended before it could be interrupted";
+    kill(pid, SIGINT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    // A valid file: the sizes agree with the file's length.
+    std::string b = ReadFile(out);
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_EQ(test::RenderFixture::Samples(b).size() * 2, b.size() - 44);
+    uint32_t riff = uint8_t(b[4]) | (uint8_t(b[5]) << 8) | (uint8_t(b[6]) << 16) |
+                    (uint32_t(uint8_t(b[7])) << 24);
+    uint32_t data = uint8_t(b[40]) | (uint8_t(b[41]) << 8) | (uint8_t(b[42]) << 16) |
+                    (uint32_t(uint8_t(b[43])) << 24);
+    EXPECT_EQ(riff, b.size() - 8);
+    EXPECT_EQ(data, b.size() - 44);
+    EXPECT_LT(data, 2u * 2u * (SongSamples(s.song, 96000) + 96000));
+}
+
+TEST(RenderCommand, DemoSongThroughTheDefaultBank) {
+    const std::string bin = HARMOLITH_BIN_DIR;
+    if (!std::filesystem::exists(bin + "/demo.mid") || !std::filesystem::exists(bin + "/Hx.pat"))
+        GTEST_SKIP() << "the default bank and demo song are not built in " << bin;
+    TempFolder dir;
+    std::string out = dir.File("demo.wav");
+    CliResult r = RunCli({"render", bin + "/demo.mid", "-o", out, "--no-profile"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const uint32_t frames = SongSamples(bin + "/demo.mid", 44100) + 44100;
+    std::string info = dir.File("info.txt");
+    std::string command = "sox --i -s '" + out + "' > '" + info + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(info);
+    EXPECT_EQ(std::stoul(ReadFile(info)), frames);
+    command = "sox --i -c '" + out + "' > '" + info + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(std::stoi(ReadFile(info)), 2);
+}
+
+} // namespace
+} // namespace hx
