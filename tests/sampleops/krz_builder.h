@@ -10,7 +10,7 @@
 
 namespace hx::test {
 
-struct KrzSampleSpec {
+struct KrzObjectSample {
     std::string name{};
     int rootKey = 60;
     int32_t period = 22676;
@@ -25,7 +25,7 @@ struct KrzSampleSpec {
 
 class KrzBuilder {
 public:
-    KrzBuilder& Sample(KrzSampleSpec s) {
+    KrzBuilder& Sample(KrzObjectSample s) {
         blocks_.push_back({true, 0, std::move(s), 0});
         return *this;
     }
@@ -49,7 +49,7 @@ public:
                 objects.append(3 + b.body, '\0');
                 continue;
             }
-            const KrzSampleSpec& s = b.spec;
+            const KrzObjectSample& s = b.object;
             uint32_t a = s.start.value_or(words);
             words += uint32_t(s.audio.size() + 1) / 2;
             std::string name = s.name + '\0';
@@ -80,12 +80,12 @@ public:
         for (const Block& b : blocks_) {
             if (!b.sample) continue;
             size_t at = size_t(d) + 4 * size_t(starts[i++]);
-            if (b.spec.start) continue; // an overridden address has no audio written
-            if (file.size() < at + 2 * b.spec.audio.size()) {
-                file.resize(at + 2 * b.spec.audio.size(), '\0');
+            if (b.object.start) continue; // an overridden address has no audio written
+            if (file.size() < at + 2 * b.object.audio.size()) {
+                file.resize(at + 2 * b.object.audio.size(), '\0');
             }
-            for (size_t k = 0; k < b.spec.audio.size(); ++k) {
-                uint16_t w = uint16_t(b.spec.audio[k]);
+            for (size_t k = 0; k < b.object.audio.size(); ++k) {
+                uint16_t w = uint16_t(b.object.audio[k]);
                 file[at + 2 * k] = char(w >> 8);
                 file[at + 2 * k + 1] = char(w & 0xff);
             }
@@ -97,7 +97,7 @@ private:
     struct Block {
         bool sample;
         uint8_t type;
-        KrzSampleSpec spec;
+        KrzObjectSample object;
         size_t body;
     };
     static void Put32(std::string& s, uint32_t v) {

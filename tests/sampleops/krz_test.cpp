@@ -78,7 +78,7 @@ TEST(KrzFile, ReadsBigEndianAudioWithLoopToTheEnd) {
 
 TEST(KrzFile, NameIsTheTextUpToItsZeroByteShortenedTo39Characters) {
     struct Case {
-        KrzSampleSpec spec;
+        KrzObjectSample object;
         std::string name;
     };
     const Case cases[] = {
@@ -88,7 +88,7 @@ TEST(KrzFile, NameIsTheTextUpToItsZeroByteShortenedTo39Characters) {
     };
     for (const Case& c : cases) {
         KrzFile krz;
-        ASSERT_TRUE(krz.OpenBytes(KrzBuilder().Sample(c.spec).Build()));
+        ASSERT_TRUE(krz.OpenBytes(KrzBuilder().Sample(c.object).Build()));
         ASSERT_EQ(krz.Entries().size(), 1u);
         EXPECT_EQ(krz.Entries()[0].name, c.name);
     }
@@ -150,7 +150,7 @@ TEST(KrzFile, HostileFieldsNeverReadOutsideTheFile) {
         size_t entries;
         uint32_t frames, loopLength; // of entry 0 when listed
     };
-    auto one = [&](KrzSampleSpec s) {
+    auto one = [&](KrzObjectSample s) {
         s.name = "x";
         if (s.audio.empty()) s.audio = audio;
         return KrzBuilder().Sample(s).Build();
