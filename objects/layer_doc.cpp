@@ -193,7 +193,7 @@ std::string CLayerDoc::ResolveSamplePath(const std::string& path) const {
     return path;
 }
 
-CSample* CLayerDoc::GetSample(CLayer* layer, int key) {
+CSample* CLayerDoc::GetSample(const CLayer* layer, int key) {
     CSample* sample = nullptr;
     if (!layer || !layer->Lookup(key, sample) || !sample) return nullptr;
     if (sample->GetDocument()) return sample;

@@ -57,7 +57,7 @@ public:
 
     // The sample cache.
     // The sample that the layer maps on key, with its audio loaded, or null.
-    CSample* GetSample(CLayer* layer, int key);
+    CSample* GetSample(const CLayer* layer, int key);
     bool ReleaseOneSample(); // the earliest loaded document not in use
     void ClearCache();       // every loaded document, in use or not
     uint32_t CacheBytes() const { return cacheBytes_; }
