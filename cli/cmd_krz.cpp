@@ -1,5 +1,5 @@
 // harmolith krz list FILE.krz: the sample objects of a Kurzweil PRAM file, one line each in
-// file order ("name (pitch A 4, rate 44099)").
+// file order ("name (pitch A 4, rate 44099)"); --json prints them as an array of objects.
 // harmolith krz import FILE.krz --index N -o OUT: writes the N-th of them (counting from 1)
 // as a sample file (.wav or .sam by OUT's extension): mono, at the sample's rate, with its
 // loop, pitch 440 Hz as a new sample has.
@@ -10,6 +10,8 @@
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
 
+#include <nlohmann/json.hpp>
+
 #include <iostream>
 #include <memory>
 
@@ -19,13 +21,29 @@ namespace {
 struct KrzArgs {
     std::string file, output;
     int64_t index = 0;
+    bool json = false;
 };
 
 int List(const KrzArgs& a) {
     KrzFile krz;
     if (!krz.Open(a.file)) return kFailure;
-    for (const KrzEntry& e : krz.Entries())
-        std::cout << e.Text() << '\n';
+    if (!a.json) {
+        for (const KrzEntry& e : krz.Entries())
+            std::cout << e.Text() << '\n';
+        return kSuccess;
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (size_t i = 0; i < krz.Entries().size(); ++i) {
+        const KrzEntry& e = krz.Entries()[i];
+        list.push_back({{"index", i + 1},
+                        {"name", e.name},
+                        {"rootKey", e.rootKey},
+                        {"pitch", KrzRootKeyText(e.rootKey)},
+                        {"rate", e.Rate()},
+                        {"text", e.Text()}});
+    }
+    // Names are bytes from the file: anything that is not UTF-8 is replaced.
+    std::cout << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return kSuccess;
 }
 
@@ -59,6 +77,7 @@ void SetupKrz(CLI::App& app) {
 
     CLI::App* list = krz->add_subcommand("list", "Print the sample objects in file order");
     list->add_option("FILE", args->file, "Kurzweil PRAM file (.krz)")->required();
+    list->add_flag("--json", args->json, "Print the entries as JSON");
     list->callback([args] { Finish(List(*args)); });
 
     CLI::App* import = krz->add_subcommand("import", "Write one sample object as a sample file");

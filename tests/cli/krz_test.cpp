@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 namespace hx::test {
 namespace {
@@ -36,6 +37,19 @@ TEST_F(KrzCommand, ListPrintsTheEntriesInFileOrder) {
     CliResult r = RunCli({"krz", "list", krz_});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Strings (pitch A 4, rate 44099)\nPiano C4 (pitch C 4, rate 48000)\n");
+}
+
+TEST_F(KrzCommand, ListAsJson) {
+    CliResult r = RunCli({"krz", "list", krz_, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json list = nlohmann::json::parse(r.out);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]["index"], 2);
+    EXPECT_EQ(list[1]["name"], "Piano C4");
+    EXPECT_EQ(list[1]["rootKey"], 60);
+    EXPECT_EQ(list[1]["pitch"], "C 4");
+    EXPECT_EQ(list[1]["rate"], 48000);
+    EXPECT_EQ(list[0]["text"], "Strings (pitch A 4, rate 44099)");
 }
 
 TEST_F(KrzCommand, ImportWritesThePickedSample) {
