@@ -83,8 +83,11 @@ CConstantsPage::CConstantsPage(SheetValues& values, QWidget* parent)
     side->addWidget(strict_);
     side->addStretch();
 
+    auto* main = new QVBoxLayout;
+    main->addWidget(numbers);
+    main->addStretch();
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(numbers, 3);
+    layout->addLayout(main, 3);
     layout->addLayout(side, 2);
 }
 

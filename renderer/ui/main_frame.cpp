@@ -39,6 +39,8 @@ CMainFrame::CMainFrame(CTovoDoc& doc, RecentFiles& recent, QWidget* parent)
     CreateToolBar();
     CreateStatusBar();
     UpdateTitle();
+    doc_.UpdateCacheStatus();
+    RefreshCachePane();
     UpdateCommandUI();
     resize(900, 680);
 
@@ -177,7 +179,7 @@ void CMainFrame::CreateStatusBar() {
     statusBar()->addWidget(readyPane_, 1);
     cachePane_ = new QLabel(this);
     cachePane_->setObjectName(QStringLiteral("CachePane"));
-    cachePane_->setFixedWidth(kCachePaneWidth);
+    cachePane_->setMinimumWidth(kCachePaneWidth);
     cachePane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addPermanentWidget(cachePane_);
     RefreshCachePane();
@@ -208,11 +210,14 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::RefreshCachePane() {
-    cachePane_->setText(QString::fromStdString(doc_.StatusText()));
-    cachePane_->setToolTip(cachePane_->text());
+    QString text = QString::fromStdString(doc_.StatusText());
+    if (text == cachePane_->text()) return;
+    cachePane_->setText(text);
+    cachePane_->setToolTip(text);
 }
 
 void CMainFrame::UpdateCommandUI() {
+    RefreshCachePane();
     for (int id : {kCmdSettings, kCmdGo, kCmdStop, kCmdClearCache, kCmdProgress, kCmdSound}) {
         CommandState state = doc_.GetCommandState(id);
         QAction* a = Action(id);
@@ -312,7 +317,6 @@ void CMainFrame::OnGo() {
 }
 
 void CMainFrame::Pump() {
-    RefreshCachePane();
     UpdateCommandUI();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

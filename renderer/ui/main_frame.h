@@ -24,7 +24,7 @@ class RecentFiles;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kCachePaneWidth = 330;
+    static constexpr int kCachePaneWidth = 330; // at least; wider when its text needs it
 
     CMainFrame(CTovoDoc& doc, RecentFiles& recent, QWidget* parent = nullptr);
     ~CMainFrame() override;

@@ -42,7 +42,7 @@ CParameterSheet::CParameterSheet(const CTovoDoc& doc, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons_);
-    resize(640, 440);
+    resize(640, 390);
 }
 
 void CParameterSheet::TabChanged(int index) {

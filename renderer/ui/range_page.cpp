@@ -60,8 +60,11 @@ CRangePage::CRangePage(SheetValues& values, const CTovoDoc& doc, QWidget* parent
     startWall_->setObjectName(QStringLiteral("text4158"));
     endWall_->setObjectName(QStringLiteral("text4156"));
     for (QLabel* wall : {startWall_, endWall_}) {
-        wall->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        wall->setMinimumWidth(100);
+        wall->setStyleSheet(
+            QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 2px;"
+                           " background: palette(window); padding: 0 4px; }"));
+        wall->setMinimumWidth(110);
+        wall->setFixedHeight(startMeasure_->sizeHint().height());
         wall->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     recalc_ = new QPushButton(QStringLiteral("Recalc"), this);
@@ -83,7 +86,7 @@ CRangePage::CRangePage(SheetValues& values, const CTovoDoc& doc, QWidget* parent
 
     auto* wall = new QGroupBox(QStringLiteral("Wall Time"), this);
     auto* wallGrid = new QGridLayout(wall);
-    wallGrid->addWidget(new QLabel(QString(), wall), 0, 0);
+    wallGrid->addWidget(new QLabel(QStringLiteral("min:sec"), wall), 0, 0, Qt::AlignHCenter);
     wallGrid->addWidget(startWall_, 1, 0);
     wallGrid->addWidget(endWall_, 2, 0);
 

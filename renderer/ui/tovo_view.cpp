@@ -78,10 +78,12 @@ QRect CTovoView::BarRect(int track) const {
 
 void CTovoView::OnUpdate(View*, long hint) {
     lastHint_ = hint;
-    if (hint >= 1 && hint <= 63) {
+    if (hint >= 1 && hint <= 63 && !listing_) {
         pendingBars_ |= uint64_t(1) << hint;
         update(BarRect(int(hint)));
     } else {
+        if (hint >= 1 && hint <= 63) lastHint_ = 0; // the time line replaces the listing
+        listing_ = hint == kHintCache;
         erase_ = true;
         update();
     }
@@ -90,12 +92,12 @@ void CTovoView::OnUpdate(View*, long hint) {
 void CTovoView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     // Anything beyond the bars asked for (the window was uncovered, resized...) is a full
-    // redraw of background and bars.
+    // redraw: background and every bar, or the listing while it is shown.
     QRegion bars;
     for (int t = 1; t < 64; ++t)
         if (pendingBars_ >> t & 1) bars += BarRect(t);
     if (!(event->region() - bars).isEmpty()) erase_ = true;
-    if (erase_ && lastHint_ >= 1 && lastHint_ <= 63) lastHint_ = 0;
+    if (erase_ && lastHint_ != kHintCache) lastHint_ = listing_ ? kHintCache : 0;
 
     ++record_.paints;
     record_.listing = false;
@@ -112,7 +114,7 @@ void CTovoView::paintEvent(QPaintEvent* event) {
     } else {
         p.setTransform(Mapping());
         p.setPen(blackPen_);
-        if (lastHint_ == 0 && erase_) {
+        if (erase_) {
             DrawBackground(p, g);
             ++record_.backgrounds;
             for (int t = 1; t < g.tracks; ++t)

@@ -3,6 +3,8 @@
 // ten-second and minute lines, one row per track with its label, and a bar per track that
 // grows as the render proceeds. On the cache hint it shows the sample cache listing.
 // Hints: 0 redraws everything, 1 ... 63 only that track's bar, 99999 the cache listing.
+// The listing stays on the screen (also when the window is uncovered) until the next
+// hint 0 or track hint brings the time line back.
 #pragma once
 
 #include "platform/document.h"
@@ -62,6 +64,7 @@ private:
     long lastHint_ = 0;
     bool erase_ = false;       // the whole window is to be redrawn
     uint64_t pendingBars_ = 0; // tracks whose progress changed since the last paint
+    bool listing_ = false;     // the cache listing is on the screen
     PaintRecord record_;
 };
 

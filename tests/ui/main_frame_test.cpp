@@ -102,7 +102,8 @@ TEST_F(MainFrameTest, MenuAndToolbarCarryEveryCommand) {
         }
     EXPECT_TRUE(frame_->ToolBar()->isMovable());
     EXPECT_EQ(frame_->ToolBar()->allowedAreas(), Qt::AllToolBarAreas);
-    EXPECT_EQ(frame_->CachePane()->width(), CMainFrame::kCachePaneWidth);
+    EXPECT_GE(frame_->CachePane()->width(), CMainFrame::kCachePaneWidth);
+    EXPECT_TRUE(frame_->CachePane()->text().startsWith(QStringLiteral("Cache in use 0.000 Mb")));
 
     Act(ui::kIdViewToolbar)->trigger();
     EXPECT_FALSE(frame_->ToolBar()->isVisible());
@@ -339,10 +340,17 @@ TEST_F(MainFrameTest, ProgressViewRepaintsOnlyTheBarOfATrackHint) {
         std::vector<int> bars;
         bool listing;
     };
+    // After the listing, a track hint brings the whole time line back.
+    // clang-format off
     const Step steps[] = {
-        {2, false, {2}, false},        {3, false, {3}, false}, {0, true, {1, 2, 3}, false},
-        {kHintCache, false, {}, true}, {1, false, {1}, false},
+        {2, false, {2}, false},
+        {3, false, {3}, false},
+        {0, true, {1, 2, 3}, false},
+        {kHintCache, false, {}, true},
+        {1, true, {1, 2, 3}, false},
+        {1, false, {1}, false},
     };
+    // clang-format on
     for (const Step& s : steps) {
         SCOPED_TRACE(s.hint);
         int paints = view->LastPaint().paints;
@@ -359,11 +367,17 @@ TEST_F(MainFrameTest, ProgressViewRepaintsOnlyTheBarOfATrackHint) {
         }
     }
 
-    // Uncovering the window redraws background and every bar.
+    // Uncovering the window redraws background and every bar, or the listing while it
+    // is shown.
     int backgrounds = view->LastPaint().backgrounds;
     view->repaint();
     EXPECT_GT(view->LastPaint().backgrounds, backgrounds);
     EXPECT_EQ(view->LastPaint().bars, (std::vector<int>{1, 2, 3}));
+    doc_->UpdateAllViews(nullptr, kHintCache);
+    QTRY_VERIFY(view->LastPaint().listing);
+    view->repaint();
+    EXPECT_TRUE(view->LastPaint().listing);
+    EXPECT_TRUE(view->LastPaint().bars.empty());
 }
 
 TEST_F(MainFrameTest, AboutBoxShowsNameAndVersion) {

@@ -64,24 +64,33 @@ int main(int argc, char** argv) {
     doc.SetOutputPath(QDir(config.path()).filePath("demo.wav").toStdString());
     ok &= Save(frame, folder, "main_before.png");
 
-    // Halfway through the render, while the bars are growing.
-    bool during = false;
+    // A quarter into the render the view shows the sample cache for a while; halfway
+    // through, the bars are growing.
+    enum { kBars, kCache, kCacheShot, kHalf, kDone } stage = kBars;
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (during || !doc.Busy() || doc.EndSample() <= doc.StartSample()) return;
+        if (!doc.Busy() || doc.EndSample() <= doc.StartSample()) return;
         uint32_t done = 0;
         for (int t = 1; t < doc.TrackCount(); ++t)
             done = std::max(done, doc.ProgressOf(t));
-        if (done - doc.StartSample() >= (doc.EndSample() - doc.StartSample()) / 2) {
-            during = true;
+        double part = double(done - doc.StartSample()) / (doc.EndSample() - doc.StartSample());
+        if (stage == kBars && part >= 0.2) {
+            frame.Action(hx::kCmdProgress)->trigger();
+            stage = kCache;
+        } else if (stage == kCache && part >= 0.3 && frame.View()->LastPaint().listing) {
+            ok &= Save(frame, folder, "main_cache.png");
+            frame.Action(hx::kCmdProgress)->trigger();
+            stage = kCacheShot;
+        } else if (stage == kCacheShot && part >= 0.5) {
             ok &= Save(frame, folder, "main_during.png");
+            stage = kHalf;
         }
     });
     probe.start();
     frame.Action(hx::kCmdGo)->trigger();
     probe.stop();
-    if (!during) std::fprintf(stderr, "the render ended before its middle was seen\n");
+    if (stage != kHalf) std::fprintf(stderr, "the render ended before its middle was seen\n");
     ok &= Save(frame, folder, "main_after.png");
 
     QString stats;
