@@ -7,9 +7,32 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
+
+// Counts the allocations of the whole program, so that a test can see that rendering a
+// chunk allocates nothing.
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace hx {
 namespace {
@@ -197,6 +220,36 @@ TEST(Render, GainsChangeOncePerGranule) {
         if (g) {
             ASSERT_GT(out[g * 10], out[g * 10 - 1]) << g;
         }
+    }
+}
+
+TEST(Render, ChunksAllocateNothing) {
+    // One long looping note over many chunks, in stereo, resampled, with a pan change and a
+    // bend on the way.
+    RenderFixture f;
+    SampleAudio a = BankBuilder::Ramp(5000, -2000, 1);
+    a.rate = 32000;
+    a.loopStart = 1000;
+    a.loopLength = 3000;
+    CSample* s = f.bank.AddSample("Loop", a);
+    s->keyTracking = false;
+    f.bank.AddLayer("A")->Map(60, s);
+    BankBuilder::AddEntry(f.bank.AddPatch(0), "A")->envelope.SetReleaseMs(500);
+    MidiBuilder midi = Song(2);
+    midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60).EndOfTrack();
+    midi.Track(2).Control(0, 0, 10, 30).Bend(480, 0, 9000).EndOfTrack(480);
+    f.Open(midi);
+    f.doc->SetStereoOut(true);
+    for (int method = 0; method < 3; ++method) {
+        SCOPED_TRACE(method);
+        f.doc->SetResampleMethod(method);
+        std::vector<uint64_t> counts;
+        counts.reserve(10000);
+        f.doc->SetPumpHook([&] { counts.push_back(g_allocations.load()); });
+        f.Render();
+        ASSERT_GT(counts.size(), 100u);
+        // From the fourth track rendered on (the voice and its sample come in the first).
+        EXPECT_EQ(counts[counts.size() - 2], counts[3]);
     }
 }
 
