@@ -198,6 +198,32 @@ TEST(Render, ShiftedVoiceReadsAtItsRatio) {
         ASSERT_EQ(out[i], i < 499 ? int(2 * i + 1) : 0) << i;
 }
 
+TEST(Render, ResamplingMethodsPlayAtOneLevel) {
+    // A constant sample played at ratios below and above 1: away from its ends every method
+    // reproduces the constant (the bandlimited kernel is normalised; a tolerance of 1 %
+    // covers its ripple, 0.07 dB).
+    for (uint32_t rate : {22050u, 66150u}) {
+        for (int method = 0; method < 3; ++method) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, method " + std::to_string(method));
+            RenderFixture f;
+            SampleAudio a = BankBuilder::Constant(8000, 10000);
+            a.rate = rate;
+            CSample* s = f.bank.AddSample("DC", a);
+            s->keyTracking = false;
+            f.bank.AddLayer("A")->Map(60, s);
+            FlatVolume(BankBuilder::AddEntry(f.bank.AddPatch(0), "A"));
+            MidiBuilder midi = Song(1);
+            midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(40, 0, 60).EndOfTrack();
+            f.Open(midi);
+            f.doc->SetResampleMethod(method);
+            std::vector<int16_t> out = f.Render();
+            ASSERT_GT(out.size(), 2000u);
+            for (size_t i = 100; i < 2000; i += 37)
+                ASSERT_NEAR(out[i], 10000, 100) << i;
+        }
+    }
+}
+
 TEST(Render, GainsChangeOncePerGranule) {
     RenderFixture f;
     CSample* s = f.bank.AddSample("DC", BankBuilder::Constant(2000, 16000));
