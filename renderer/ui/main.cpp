@@ -1,4 +1,5 @@
 // Hx, the renderer: renders a MIDI file through an instrument bank.
+#include "renderer/ui/pictures.h"
 #include "renderer/ui/tovo_app.h"
 #include "uikit/qt_prompts.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harmolith"));
+    QApplication::setWindowIcon(hx::ui::PictureIcon(QStringLiteral("harmolith")));
     hx::ui::QtPrompts prompts(QStringLiteral("Harmolith"));
     hx::ScopedPrompts installed(prompts);
     hx::ui::CTovoApp renderer;

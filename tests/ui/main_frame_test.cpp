@@ -380,6 +380,20 @@ TEST_F(MainFrameTest, ProgressViewRepaintsOnlyTheBarOfATrackHint) {
     EXPECT_TRUE(view->LastPaint().bars.empty());
 }
 
+TEST_F(MainFrameTest, ProgressViewOfAConductorOnlyFileDrawsNoRows) {
+    MakeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    MidiBuilder midi(1, 96);
+    midi.AddTrack().Tempo(0, 500000).EndOfTrack(96 * 4 * 40);
+    int paints = frame_->View()->LastPaint().paints;
+    ASSERT_TRUE(frame_->OpenDocumentFile(QString::fromStdString(WriteSong("c.mid", midi.Build()))));
+    ASSERT_EQ(doc_->TrackCount(), 1);
+    QTRY_VERIFY(frame_->View()->LastPaint().paints > paints);
+    EXPECT_EQ(frame_->View()->LastPaint().backgrounds, 1);
+    EXPECT_TRUE(frame_->View()->LastPaint().bars.empty());
+    EXPECT_TRUE(frame_->View()->BarRect(1).isEmpty());
+}
+
 TEST_F(MainFrameTest, AboutBoxShowsNameAndVersion) {
     MakeFrame();
     ui::CAboutDlg about(frame_.get());
