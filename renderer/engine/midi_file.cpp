@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -64,18 +65,25 @@ bool CTovoDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CTovoDoc::LoadMidiFile(const std::string& path) {
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in || std::filesystem::is_directory(path, ec)) {
         Fail("Error opening MIDI file " + path);
         return false;
     }
+    // The whole file in one read; the passes then work on this image in place.
     std::vector<uint8_t> image;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
     try {
-        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        image.resize(size > 0 ? size_t(size) : 0);
     } catch (const std::bad_alloc&) {
         Fail("Not enough memory to load this MIDI file");
         return false;
     }
+    in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
+    image.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     const uint8_t* const begin = image.data();
     const uint8_t* const end = begin + image.size();
     if (image.size() < 4 || !std::equal(begin, begin + 4, "MThd")) {

@@ -170,6 +170,10 @@ TEST_F(MidiFileTest, BrokenFilesShowTheirMessageAndLeaveNoMidiFile) {
     std::string missing = folder_.File("missing.mid");
     EXPECT_FALSE(doc_.OnOpenDocument(missing));
     EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Error opening MIDI file " + missing});
+    prompts_.Clear();
+    EXPECT_FALSE(doc_.OnOpenDocument(folder_.Path()));
+    EXPECT_EQ(prompts_.Texts(),
+              std::vector<std::string>{"Error opening MIDI file " + folder_.Path()});
 }
 
 // Files cut short or with lying lengths load what is there and never read past the image.
@@ -484,17 +488,29 @@ TEST_F(MidiFileTest, CorpusFilesLoadOrFailWithAMessage) {
     struct Known {
         const char* file;
         const char* message; // "" = loads
+        int tracks;
     } known[] = {
-        {"jazz-soft-test-midi-files/test-empty-file.mid", "Not a standard MIDI file"},
-        {"nfroidure-midifile/MIDIBadHeaderChunk.mid", "Not a standard MIDI file"},
-        {"nfroidure-midifile/MIDIOkFormat0.mid", ""},
-        {"nfroidure-midifile/MIDIOkFormat1.mid", ""},
+        {"jazz-soft-test-midi-files/test-empty-file.mid", "Not a standard MIDI file", 0},
+        {"nfroidure-midifile/MIDIBadHeaderChunk.mid", "Not a standard MIDI file", 0},
+        // A header length of 22 lands inside the first track.
+        {"nfroidure-midifile/MIDIBadHeaderLength.mid",
+         "Unexpected chunk tag at track 1 (0x00ff5103)", 0},
+        {"nfroidure-midifile/MIDIBadTrackHdr.mid", "Unexpected chunk tag at track 1 (0x6d54726b)",
+         0},
+        {"jazz-soft-test-midi-files/test-non-midi-track.mid",
+         "Unexpected chunk tag at track 1 (0x4a756e6b)", 0},
+        // Single-track files play through track 1.
+        {"nfroidure-midifile/MIDIOkFormat0.mid", "", 2},
+        {"nfroidure-midifile/MIDIBadTrackLength.mid", "", 2},
+        {"nfroidure-midifile/MIDIBadHeaderTracksNum.mid", "", 2},
+        {"nfroidure-midifile/MIDIOkFormat1.mid", "", 4},
     };
     for (const Known& k : known) {
         SCOPED_TRACE(k.file);
         prompts_.Clear();
         bool ok = doc_.OnOpenDocument(corpus + "/" + k.file);
         EXPECT_EQ(ok, !*k.message);
+        EXPECT_EQ(doc_.TrackCount(), k.tracks);
         if (*k.message) {
             EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{k.message});
         }
