@@ -5,7 +5,6 @@
 #include "cli/command.h"
 #include "cli/terminal.h"
 
-#include "objects/layer_doc.h"
 #include "platform/prompts.h"
 #include "renderer/engine/job_settings.h"
 #include "renderer/engine/render_job.h"
@@ -187,7 +186,6 @@ void ApplyConstants(CTovoDoc& doc, const RenderOptions& o) {
     if (o.cache) {
         uint32_t bytes = uint32_t(Checked("--cache", JobKey::MaximumSampleCache, *o.cache));
         CTovoDoc::SetMaximumSampleCache(bytes);
-        CLayerDoc::SetCacheLimit(bytes);
     }
 }
 

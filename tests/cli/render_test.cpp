@@ -143,10 +143,15 @@ TEST(RenderCommand, ExistingOutputFile) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(out), first);
 
-    // --replace: a new file of the same render.
+    // --replace: a new file of the same render, also while playing it.
     r = RunCli(s.Args({"-o", out, "--replace"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(out), first);
+    r = RunCli(s.Args({"-o", out, "--replace", "--play"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(out), first);
+    r = RunCli(s.Args({"--no-file", "--play"}));
+    EXPECT_EQ(r.status, 0) << r.err;
 
     // --overlay: the render is added to the file; a mono render follows the stereo file.
     r = RunCli(s.Args({"-o", out, "--overlay", "--mono"}));
