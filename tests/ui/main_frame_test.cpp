@@ -256,6 +256,33 @@ TEST_F(MainFrameTest, GoRendersTheSongAndShowsTheStatistics) {
     EXPECT_TRUE(frame_->CachePane()->text().startsWith(QStringLiteral("Cache in use 0.000 Mb")));
 }
 
+TEST_F(MainFrameTest, SoundAndProgressSwitchDuringARender) {
+    MakeBank();
+    MakeFrame();
+    ASSERT_TRUE(frame_->OpenDocumentFile(QString::fromStdString(WriteSong("s.mid", Song(2, 16)))));
+    // Each step switches one command at a pump of the render and checks its state.
+    struct Step {
+        int command;
+        bool checked;
+    };
+    const Step steps[] = {
+        {kCmdSound, true}, {kCmdProgress, true}, {kCmdProgress, false}, {kCmdSound, false}};
+    size_t next = 0;
+    std::vector<bool> seen;
+    DuringRender([&] {
+        if (next >= std::size(steps)) return;
+        Act(steps[next].command)->trigger();
+        seen.push_back(Act(steps[next].command)->isChecked() == steps[next].checked);
+        ++next;
+    });
+    Act(kCmdGo)->trigger();
+    EXPECT_EQ(seen, std::vector<bool>(std::size(steps), true));
+    EXPECT_FALSE(doc_->SoundOn());
+    EXPECT_FALSE(doc_->ShowCache());
+    for (int t = 1; t <= 2; ++t) EXPECT_GE(doc_->ProgressOf(t), doc_->EndSample()) << t;
+    EXPECT_NE(Statistics().find("\nNotes:\t32\n"), std::string::npos) << Statistics();
+}
+
 TEST_F(MainFrameTest, StopDuringARenderEndsIt) {
     MakeBank();
     MakeFrame();
