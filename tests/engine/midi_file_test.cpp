@@ -349,6 +349,24 @@ TEST_F(MidiFileTest, RunningStatusWithinAndAcrossTracks) {
     EXPECT_EQ(doc_.Track(2).events[0].duration, 22050u);
 }
 
+// Looking ahead for a note's end passes meta events, which set the running status; the
+// events after the note-on still continue the status they had.
+TEST_F(MidiFileTest, NoteEndScanLeavesTheRunningStatus) {
+    TrackBuilder t;
+    t.Running(true)
+        .NoteOn(0, 0, 60, 100)
+        .NoteOn(0, 0, 62, 101)
+        .Text(10, "x")
+        .NoteOff(10, 0, 60)
+        .NoteOff(0, 0, 62)
+        .EndOfTrack();
+    ASSERT_TRUE(OpenTrack(t));
+    EXPECT_EQ(Statuses(1), (std::vector<uint8_t>{0x90, 0x90, 0xFF, 0xFF}));
+    EXPECT_EQ(doc_.Track(1).events[1].data1, 62);
+    EXPECT_EQ(doc_.Track(1).events[1].data2, 101);
+    EXPECT_EQ(doc_.Track(1).events[1].duration, doc_.TicksToSamples(20));
+}
+
 TEST_F(MidiFileTest, TrackLabels) {
     const std::string seventy(70, 'x'), fifty(50, 'y');
     struct Case {
