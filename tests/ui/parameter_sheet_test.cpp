@@ -277,6 +277,24 @@ TEST_F(ParameterSheetTest, OkAppliesInOrderAndANewRateReloadsTheFile) {
     EXPECT_TRUE(prompts_.Texts().empty());
 }
 
+TEST_F(ParameterSheetTest, ChangingOnlyTheRateKeepsTheRangeAndTracksTheSheetShowed) {
+    doc_->SetStartMbt(2, 1, 0);
+    doc_->SetStartSample(kMeasure);
+    doc_->SetTrackMask(0b0010);
+    RunSettings([](CParameterSheet& sheet) {
+        sheet.SetActivePage(kConstantsPage);
+        sheet.ConstantsPage()->Field(4236)->setText(QStringLiteral("88200"));
+        ClickOk(sheet);
+    });
+    // Reloading alone would select every track and start at the beginning.
+    EXPECT_EQ(doc_->OutputSampleRate(), 88200u);
+    EXPECT_EQ(doc_->SongLength(), 4 * kMeasure);
+    EXPECT_EQ(doc_->TrackMask(), 0b0010u);
+    EXPECT_EQ(doc_->StartMbt().measure, 2);
+    EXPECT_EQ(doc_->StartSample(), 2 * kMeasure);
+    EXPECT_EQ(doc_->EndSample(), 4 * kMeasure);
+}
+
 TEST_F(ParameterSheetTest, NewBankPathsAreLoadedAndABlankOutputTurnsSoundOn) {
     const std::string missing = files_.File("none.lay");
     RunSettings([&](CParameterSheet& sheet) {
