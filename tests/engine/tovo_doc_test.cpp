@@ -143,6 +143,28 @@ TEST_F(TovoDocTest, ReadsTheProfileAndRefusesValuesOutOfRange) {
     CTovoDoc::SetMaximumSampleCache(8000000);
 }
 
+TEST_F(TovoDocTest, SettingsTableIsInTheOrderOfItsKeys) {
+    for (int i = 0; i < kJobSettingCount; ++i) {
+        const JobSetting& s = JobSettings()[i];
+        EXPECT_EQ(int(s.id), i) << s.key;
+        EXPECT_EQ(FindJobSetting(s.key), &s);
+        if (s.type != SettingType::String) {
+            EXPECT_TRUE(InRange(s, s.def)) << s.key;
+        }
+    }
+    EXPECT_EQ(FindJobSetting("NoSuchKey"), nullptr);
+    const JobSetting& bend = GetJobSetting(JobKey::DefaultBendRange);
+    EXPECT_FALSE(InRange(bend, 128));
+    EXPECT_FALSE(InRange(bend, -1));
+    EXPECT_EQ(DefaultText(GetJobSetting(JobKey::PatchPath)), program_.File("Hx.pat"));
+    EXPECT_EQ(DefaultText(GetJobSetting(JobKey::OutPath)), "");
+    // The range and the padding are never stored: they always start at their defaults.
+    Profile profile(kProfileName);
+    profile.WriteInt("", "EotPadding", 5);
+    EXPECT_EQ(ReadSetting(Profile(kProfileName), JobKey::EotPadding), 1000);
+    EXPECT_EQ(ReadSetting(Profile(kProfileName), JobKey::StartMeasure), 1);
+}
+
 TEST_F(TovoDocTest, PathsComeFromTheDefaultsSection) {
     Profile profile(kProfileName);
     profile.WriteString(kDefaults, "OutPath", "/tmp/out.wav");
