@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace hx {
 
@@ -54,9 +55,7 @@ void FillTables(Tables& tables) {
     tables.dPadded[kSincTableSize - 1] = 0.0f;
 }
 
-// Built before main as well, so that a routine called before BuildSincTable() still has
-// the tables.
-const bool g_built = (FillTables(g_tables), true);
+std::once_flag g_built;
 
 // The source position: frame index plus a fraction in units of 2^-64.
 struct Stepper {
@@ -247,8 +246,14 @@ void SumStereo(const std::int16_t* s, const Taps& taps, float t, float& left, fl
 } // namespace
 
 void BuildSincTable() {
-    FillTables(g_tables);
+    std::call_once(g_built, [] { FillTables(g_tables); });
 }
+
+namespace {
+// Built before main as well, so that a routine called before BuildSincTable() still has
+// the tables; later calls find them built and change nothing.
+const bool g_builtAtStart = (BuildSincTable(), true);
+} // namespace
 
 const std::array<float, kSincTableSize>& SincTable() {
     return g_tables.t;

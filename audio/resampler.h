@@ -2,8 +2,8 @@
 // fractional position that advances by a fixed step per output frame and write float
 // frames. Three methods: linear interpolation (mono and stereo routines), bandlimited
 // windowed-sinc interpolation (one routine for both) and drop/hold (mono and stereo).
-// BuildSincTable() builds the sinc tables; call it once at start-up (it is also run
-// before main, so calling it again is harmless).
+// BuildSincTable() builds the sinc tables; call it once at start-up (it also runs before
+// main, and builds them only the first time, so calling it again is harmless).
 //
 // Real-time safe: the routines allocate nothing, take no locks and throw nothing. They
 // never read outside source[0 .. sourceFrames × sourceChannels): frames before 0 or at
