@@ -80,9 +80,13 @@ void CTovoDoc::ResumeRealtimeThread() {
     if (!h) return;
     for (;;) {
         int st = RealtimeThreadHandle::kPauseRequested;
-        // Asked to pause but not parked yet: it simply goes on.
+        // Asked to pause but not parking yet: it simply goes on.
         if (h->state.compare_exchange_strong(st, RealtimeThreadHandle::kRunning)) break;
         if (st == RealtimeThreadHandle::kRunning) return;
+        if (st == RealtimeThreadHandle::kParking) {
+            std::this_thread::yield(); // a moment: it holds nothing and waits for nothing
+            continue;
+        }
         if (st == RealtimeThreadHandle::kParked) {
             // Parked: it touches none of this until it sees itself running.
             h->Join(bufferSwitch_);
@@ -142,6 +146,19 @@ void CTovoDoc::SwitchBuffers() {
     }
 }
 
+// Takes the token of buffer k, or of the other buffer when that one was handed over too
+// and its token is free at once (k becomes that buffer); false after a short wait.
+bool CTovoDoc::TakeBufferToken(RealtimeThreadHandle& h, int& k) {
+    if (tokens_[k]->TryAcquire()) return true;
+    const int other = k ^ 1;
+    if (h.coordinated.load() && h.handed[other].load() != h.taken[other].load() &&
+        tokens_[other]->TryAcquire()) {
+        k = other;
+        return true;
+    }
+    return tokens_[k]->AcquireFor(kTokenSlice);
+}
+
 // The player. It holds a token only between taking it and queueing its buffer, so it
 // never parks or ends holding one.
 void CTovoDoc::PlayBuffers(RealtimeThreadHandle& h) {
@@ -154,9 +171,13 @@ void CTovoDoc::PlayBuffers(RealtimeThreadHandle& h) {
         } else {
             int st = h.state.load();
             if (st == State::kPauseRequested) {
-                h.active.store(false);
-                if (!h.state.compare_exchange_strong(st, State::kParked)) h.active.store(true);
-                h.Bump();
+                // Parking: the render stops waiting for this player before it parks.
+                if (h.state.compare_exchange_strong(st, State::kParking)) {
+                    h.active.store(false);
+                    int parking = State::kParking;
+                    h.state.compare_exchange_strong(parking, State::kParked); // unless ended
+                    h.Bump();
+                }
                 continue;
             }
             if (st == State::kParked) {
@@ -164,19 +185,13 @@ void CTovoDoc::PlayBuffers(RealtimeThreadHandle& h) {
                 continue;
             }
         }
-        const bool coordinated = h.coordinated.load();
-        const int k = coordinated ? h.Pending() : h.next.load();
+        int k = h.coordinated.load() ? h.Pending() : h.next.load();
         if (k < 0) {
             h.epoch.wait(seen, std::memory_order_acquire);
             continue;
         }
+        if (!TakeBufferToken(h, k)) continue; // look again: the end, a pause, another buffer
         Token& token = *tokens_[k];
-        bool got = false;
-        while (!(got = token.AcquireFor(kTokenSlice))) {
-            if (h.exit.load() && !h.drain.load()) break;
-            if (!h.exit.load() && h.state.load() != State::kRunning) break;
-        }
-        if (!got) continue;
         if (!opened) {
             opened = true;
             OpenWaveDevice(stereoOut_ != 0, outputSampleRate_);

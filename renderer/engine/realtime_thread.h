@@ -31,7 +31,9 @@ namespace hx {
 // The player's state, shared by the render's thread and the player.
 class RealtimeThreadHandle {
 public:
-    enum State : int { kRunning, kPauseRequested, kParked };
+    // Pausing: Running -> PauseRequested (Sound off) -> Parking -> Parked (the player, where
+    // it holds no token); resuming from Parked rejoins, from PauseRequested simply goes on.
+    enum State : int { kRunning, kPauseRequested, kParking, kParked };
 
     explicit RealtimeThreadHandle(bool suspended);
     ~RealtimeThreadHandle(); // ends the player at once if it still runs

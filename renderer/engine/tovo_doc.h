@@ -215,6 +215,7 @@ public:
 
 private:
     void PlayBuffers(RealtimeThreadHandle& player); // the player's loop (realtime_thread.cpp)
+    bool TakeBufferToken(RealtimeThreadHandle& player, int& buffer);
     bool LoadMidiFile(const std::string& path);
     bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
     void FillTrack(int index);
