@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 .PHONY: demo test setup configure build clean format screenshots
 
 demo: build
-	$(BUILD)/bin/harmolith render $(BUILD)/bin/demo.mid -o demo.wav
+	$(BUILD)/bin/harmolith render $(BUILD)/bin/demo.mid -o demo.wav --replace
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
