@@ -112,7 +112,6 @@ void CTovoView::paintEvent(QPaintEvent* event) {
     } else if (g.tracks == 1) {
         DrawConductorOnly(p, g);
     } else {
-        p.setTransform(Mapping());
         p.setPen(blackPen_);
         if (erase_) {
             DrawBackground(p, g);
@@ -132,39 +131,35 @@ void CTovoView::paintEvent(QPaintEvent* event) {
 void CTovoView::DrawBackground(QPainter& p, const Geometry& g) {
     const double R = g.rowHeight;
     if (doc_.TrackMode() == 1) {
-        p.fillRect(QRectF(QPointF(g.xs, 1), QPointF(g.xe, 600)), rangeBrush_);
+        Fill(p, g.xs, 1, g.xe, 600, rangeBrush_);
         p.setPen(rangePen_);
-        p.drawLine(QLineF(g.xs, 0, g.xs, 600));
-        p.drawLine(QLineF(g.xe, 0, g.xe, 600));
-        p.setPen(breakpointPen_);
+        VLine(p, g.xs, 0, 600);
+        VLine(p, g.xe, 0, 600);
+        QPen thick = breakpointPen_;
+        thick.setWidth(std::max(1, int(std::lround(3 * height() / double(kLogicalHeight)))));
+        p.setPen(thick);
         for (int i = 1; i < g.tracks; ++i)
-            if (doc_.TrackSelected(i)) {
-                int y = Trunc(R * i);
-                p.drawLine(QLineF(g.xs, y, g.xe, y));
-            }
+            if (doc_.TrackSelected(i)) HLine(p, g.xs, g.xe, Trunc(R * i));
     } else {
         for (int i = 1; i < g.tracks; ++i) {
             if (!doc_.TrackSelected(i)) continue;
             int top = Trunc(R * (i - 1));
             int bottom = Trunc(R + top);
-            p.fillRect(QRectF(QPointF(g.xs, top + 1), QPointF(g.xe, bottom)), rangeBrush_);
+            Fill(p, g.xs, top + 1, g.xe, bottom, rangeBrush_);
             p.setPen(rangePen_);
-            p.drawLine(QLineF(g.xs, top + 1, g.xs, bottom));
-            p.drawLine(QLineF(g.xe, top + 1, g.xe, bottom));
+            VLine(p, g.xs, top + 1, bottom);
+            VLine(p, g.xe, top + 1, bottom);
         }
     }
     const double r = g.rate, L = g.length;
     if (r > 0 && 10 * r / L * 700 > 6) {
         p.setPen(lightGreyPen_);
-        for (double s = 10 * r; s < L; s += 10 * r) {
-            int x = Trunc(s / L * 700) + 100;
-            p.drawLine(QLineF(x, 0, x, 600));
-        }
+        for (double s = 10 * r; s < L; s += 10 * r)
+            VLine(p, Trunc(s / L * 700) + 100, 0, 600);
     }
     p.setPen(greyPen_);
     for (double s = 0; s < L; s += 60 * r) {
-        int x = Trunc(s / L * 700) + 100;
-        p.drawLine(QLineF(x, 0, x, 600));
+        VLine(p, Trunc(s / L * 700) + 100, 0, 600);
         if (r <= 0) break;
     }
     DrawRows(p, g);
@@ -174,30 +169,24 @@ void CTovoView::DrawBackground(QPainter& p, const Geometry& g) {
 void CTovoView::DrawRows(QPainter& p, const Geometry& g) {
     const double R = g.rowHeight;
     p.setPen(greyPen_);
-    for (int j = 0; j < g.tracks; ++j) {
-        int y = Trunc(R * (j - 1));
-        p.drawLine(QLineF(100, y, 800, y));
-    }
-    // Labels are drawn in window units so that they keep their shape however the window
-    // is stretched; the font is the row's height at most.
-    QTransform map = Mapping();
-    p.save();
-    p.resetTransform();
+    for (int j = 0; j < g.tracks; ++j)
+        HLine(p, 100, 800, Trunc(R * (j - 1)));
+    // The labels keep their shape however the window is stretched; the font is the row's
+    // height at most.
+    const double sy = height() / double(kLogicalHeight);
     QFont font = labelFont_;
     double logicalSize = std::min(20.0, R * 0.8);
-    font.setPixelSize(std::max(7, int(logicalSize * map.m22())));
+    font.setPixelSize(std::max(7, int(logicalSize * sy)));
     p.setFont(font);
     p.setPen(QColor(0, 0, 0));
     QFontMetrics metrics(font);
-    int margin = int(97 * map.m11());
+    int margin = DX(97);
     for (int j = 1; j < g.tracks; ++j) {
         int y = Trunc(R * (j - 1));
-        QPointF at = map.map(QPointF(1, y + 2));
         QString label = QString::fromStdString(doc_.Track(j).label);
         label = metrics.elidedText(label, Qt::ElideRight, margin);
-        p.drawText(QPointF(at.x() + 2, at.y() + metrics.ascent()), label);
+        p.drawText(QPoint(DX(1) + 2, DY(y + 2) + metrics.ascent()), label);
     }
-    p.restore();
 }
 
 void CTovoView::DrawBar(QPainter& p, const Geometry& g, int track) {
@@ -206,14 +195,38 @@ void CTovoView::DrawBar(QPainter& p, const Geometry& g, int track) {
     int right = 100 + Trunc(doc_.ProgressOf(track) * g.k);
     int bottom = Trunc(top + R);
     if (right <= g.xs) return;
-    p.fillRect(QRectF(QPointF(g.xs, top + 1), QPointF(right, bottom)), barBrush_);
+    Fill(p, g.xs, top + 1, right, bottom, barBrush_);
     record_.bars.push_back(track);
 }
 
+int CTovoView::DX(double x) const {
+    return int(std::floor(std::clamp(x, -1.0e6, 1.0e6) * width() / kLogicalWidth));
+}
+
+int CTovoView::DY(double y) const {
+    return int(std::floor(std::clamp(y, -1.0e6, 1.0e6) * height() / kLogicalHeight));
+}
+
+// Lines and rectangles are placed on whole window pixels, so that rows, bars and the
+// lines between them line up at every window size. Rectangles leave out their right and
+// bottom edges.
+void CTovoView::HLine(QPainter& p, double x1, double x2, double y) const {
+    p.drawLine(QPoint(DX(x1), DY(y)), QPoint(DX(x2), DY(y)));
+}
+
+void CTovoView::VLine(QPainter& p, double x, double y1, double y2) const {
+    p.drawLine(QPoint(DX(x), DY(y1)), QPoint(DX(x), DY(y2)));
+}
+
+void CTovoView::Fill(QPainter& p, double x1, double y1, double x2, double y2,
+                     const QBrush& brush) const {
+    QRect r(QPoint(DX(x1), DY(y1)), QPoint(DX(x2) - 1, DY(y2) - 1));
+    if (r.isValid()) p.fillRect(r, brush);
+}
+
 void CTovoView::DrawListing(QPainter& p) {
-    QTransform map = Mapping();
     QFont font = listingFont_;
-    font.setPixelSize(std::max(9, int(13 * map.m22())));
+    font.setPixelSize(std::max(9, int(13 * height() / double(kLogicalHeight))));
     p.setFont(font);
     p.setPen(QColor(0, 0, 0));
     QString text = QString::fromStdString(doc_.CacheListing());
@@ -225,14 +238,11 @@ void CTovoView::DrawListing(QPainter& p) {
 void CTovoView::DrawConductorOnly(QPainter& p, const Geometry& g) {
     // A file whose only track is the conductor track has no rows: show the time line and
     // say why nothing can be rendered.
-    p.setTransform(Mapping());
     p.setPen(greyPen_);
     for (double s = 0; s < g.length; s += 60 * g.rate) {
-        int x = Trunc(s / g.length * 700) + 100;
-        p.drawLine(QLineF(x, 0, x, 600));
+        VLine(p, Trunc(s / g.length * 700) + 100, 0, 600);
         if (g.rate <= 0) break;
     }
-    p.resetTransform();
     p.setPen(QColor(64, 64, 64));
     p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
                tr("This MIDI file holds only its conductor track (track 0):\n"

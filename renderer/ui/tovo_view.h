@@ -56,6 +56,11 @@ private:
     void DrawListing(QPainter& p);
     void DrawConductorOnly(QPainter& p, const Geometry& g);
     QTransform Mapping() const;
+    int DX(double x) const; // logical to window coordinates
+    int DY(double y) const;
+    void HLine(QPainter& p, double x1, double x2, double y) const;
+    void VLine(QPainter& p, double x, double y1, double y2) const;
+    void Fill(QPainter& p, double x1, double y1, double x2, double y2, const QBrush& brush) const;
 
     CTovoDoc& doc_;
     QPen blackPen_, greyPen_, lightGreyPen_, rangePen_, breakpointPen_;
