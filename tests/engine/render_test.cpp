@@ -15,10 +15,21 @@
 #include <new>
 
 // Counts the allocations of the whole program, so that a test can see that rendering a
-// chunk allocates nothing.
+// chunk allocates nothing. Not with AddressSanitizer, which brings its own allocator.
+#if defined(__SANITIZE_ADDRESS__)
+#define HX_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HX_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef HX_COUNT_ALLOCATIONS
+#define HX_COUNT_ALLOCATIONS 1
+#endif
 namespace {
 std::atomic<uint64_t> g_allocations{0};
 }
+#if HX_COUNT_ALLOCATIONS
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
@@ -33,6 +44,7 @@ void operator delete(void* p, size_t) noexcept {
     std::free(p);
 }
 #pragma GCC diagnostic pop
+#endif
 
 namespace hx {
 namespace {
@@ -250,6 +262,7 @@ TEST(Render, GainsChangeOncePerGranule) {
 }
 
 TEST(Render, ChunksAllocateNothing) {
+    if (!HX_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     // One long looping note over many chunks, in stereo, resampled, with a pan change and a
     // bend on the way.
     RenderFixture f;
