@@ -324,8 +324,13 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
     const bool stereo = r.sourceChannels == 2;
     const std::int64_t frames = FrameCount(r);
     Run(r, step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
+        // The taps of the whole block are placed first: their divisions then overlap
+        // instead of holding up each frame's sums.
+        Taps placed[kBlock];
+        for (int k = 0; k < n; ++k)
+            placed[k] = PlaceTaps(kernel, idx[k], frac[k], frames);
         for (int k = 0; k < n; ++k) {
-            const Taps taps = PlaceTaps(kernel, idx[k], frac[k], frames);
+            const Taps& taps = placed[k];
             float left = 0.0f, right = 0.0f;
             if (taps.count > 0 && stereo) {
                 SumStereo(r.source + 2 * taps.first, taps, kernel.t, left, right);
