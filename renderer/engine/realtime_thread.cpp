@@ -77,7 +77,9 @@ void CTovoDoc::SuspendRealtimeThread() {
 
 void CTovoDoc::ResumeRealtimeThread() {
     RealtimeThreadHandle* h = realtimeThread_.get();
-    if (!h) return;
+    // Only a render with its buffers resumes the player (Go shows its busy state before
+    // it has them); until then it stays parked.
+    if (!h || !buffer0_ || !buffer1_) return;
     for (;;) {
         int st = RealtimeThreadHandle::kPauseRequested;
         // Asked to pause but not parking yet: it simply goes on.
