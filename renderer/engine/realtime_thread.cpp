@@ -56,7 +56,7 @@ void RealtimeThreadHandle::Stop(bool drainFirst) {
 }
 
 void CTovoDoc::StartRealtimeThread(bool suspended) {
-    if (realtimeThread_) return;
+    if (realtimeThread_ || !tokens_[0] || !tokens_[1]) return; // no tokens: no real time
     auto handle = std::make_shared<RealtimeThreadHandle>(suspended);
     if (!suspended) handle->Join(bufferSwitch_);
     RealtimeThreadHandle* h = handle.get();
