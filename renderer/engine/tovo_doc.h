@@ -26,8 +26,8 @@ class CLayerDoc;
 class CActiveVoice;
 class Token;
 class RealtimeThreadHandle; // the player thread, defined with RealtimeThread
-struct RenderJob;   // how a Go runs and what became of it (render_job.h)
-struct TrackReplay; // where one track's replay stands (render_job.h)
+struct RenderJob;           // how a Go runs and what became of it (render_job.h)
+struct TrackReplay;         // where one track's replay stands (render_job.h)
 
 // One of the resampling routines (linear, bandlimited, drop/hold).
 using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
@@ -150,7 +150,8 @@ public:
     // ---- state shown by the views ----
     uint32_t ProgressOf(int track) const { return progress_[track & 63]; }
     void ClearProgress() {
-        for (uint32_t& p : progress_) p = 0;
+        for (uint32_t& p : progress_)
+            p = 0;
     }
     const std::string& StatusText() const { return statusText_; }
     bool Busy() const { return busy_ != 0; }
