@@ -198,6 +198,58 @@ TEST_F(RealtimeTest, CapturedStreamIsTheOutputFileBufferByBuffer) {
     }
 }
 
+// Sound off for a while in the middle: what is heard is still whole buffers of the render,
+// in order, from its first buffer to its last.
+TEST_F(RealtimeTest, PauseInTheMiddleSkipsBuffersButNeverReordersThem) {
+    for (bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        const std::string out = rig_->dir.File("out.wav");
+        const std::string played = rig_->dir.File("played.wav");
+        std::filesystem::remove(out);
+        Use("capture:" + played + ":fast");
+        CTovoDoc& doc = *rig_->doc;
+        const size_t size = 2205; // mono
+        doc.SetStereoOut(false);
+        doc.SetStrictBufferLocking(strict);
+        doc.SetOutputBufferSize(uint32_t(size));
+        doc.SetOutputPath(out);
+        doc.SetSoundOn(true);
+        auto calls = std::make_shared<int>(0);
+        doc.SetPumpHook([&doc, calls] {
+            if (!doc.Busy()) return;
+            ++*calls;
+            if (*calls == 12 || *calls == 40) doc.Sound(); // off at chunk 5, on at chunk 19
+        });
+        ASSERT_TRUE(EndsInTime(rig_, [](Rig& r) { r.doc->Go(); }));
+        doc.SetPumpHook({});
+        ExpectQuiet();
+
+        const std::vector<int16_t> file = WavSamples(out);
+        const std::vector<int16_t> heard = WavSamples(played);
+        const size_t chunks = (file.size() + size - 1) / size;
+        ASSERT_GT(chunks, 30u);
+        ASSERT_EQ(heard.size() % size, 0u);
+        const size_t buffers = heard.size() / size;
+        EXPECT_LT(buffers, chunks - 10); // the pause skipped some
+        // Each buffer heard is a later chunk than the one before it (greedy matching finds
+        // such an order whenever one exists).
+        auto sameAs = [&](size_t buffer, size_t chunk) {
+            size_t n = std::min(size, file.size() - chunk * size);
+            return std::equal(file.begin() + long(chunk * size),
+                              file.begin() + long(chunk * size + n),
+                              heard.begin() + long(buffer * size));
+        };
+        size_t chunk = 0;
+        for (size_t b = 0; b < buffers; ++b, ++chunk) {
+            while (chunk < chunks && !sameAs(b, chunk))
+                ++chunk;
+            ASSERT_LT(chunk, chunks) << "buffer " << b << " is no later chunk";
+        }
+        EXPECT_TRUE(sameAs(0, 0));
+        EXPECT_TRUE(sameAs(buffers - 1, chunks - 1)); // played out to the end
+    }
+}
+
 TEST_F(RealtimeTest, SoundWithoutOutputFilePlaysTheWholeRangeThenCloses) {
     for (const Layout& l : kLayouts) {
         SCOPED_TRACE(Describe(l));
