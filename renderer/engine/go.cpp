@@ -98,6 +98,7 @@ void CTovoDoc::Go() {
         for (int n = 0; n < 64; ++n) {
             accumulated |= uint64_t{1} << n;
             if (!((trackMask_ >> n) & 1)) continue;
+            busy_ = 1;  // a pass that ended on a stop request cleared it, but Go still runs
             RenderPass(accumulated, startSample_, endSample_ + padding, outputPath_, false);
             accumulated = 0;
             if (job.stopped) break; // Stop ends the whole job, not only this pass
