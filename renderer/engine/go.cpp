@@ -98,7 +98,7 @@ void CTovoDoc::Go() {
         for (int n = 0; n < 64; ++n) {
             accumulated |= uint64_t{1} << n;
             if (!((trackMask_ >> n) & 1)) continue;
-            busy_ = 1;  // a pass that ended on a stop request cleared it, but Go still runs
+            busy_ = 1; // a pass that ended on a stop request cleared it, but Go still runs
             RenderPass(accumulated, startSample_, endSample_ + padding, outputPath_, false);
             accumulated = 0;
             if (job.stopped) break; // Stop ends the whole job, not only this pass
@@ -109,8 +109,9 @@ void CTovoDoc::Go() {
     job.elapsedSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - startedExactly).count();
     const uint32_t span = endSample_ - startSample_;
-    job.audioSeconds = endSample_ >= startSample_ ? double(span) / double(outputSampleRate_) : 0.0;
-    const uint16_t audio = uint16_t(span / outputSampleRate_);
+    const uint32_t rate = outputSampleRate_ ? outputSampleRate_ : 1; // never a divisor of 0
+    job.audioSeconds = endSample_ >= startSample_ ? double(span) / double(rate) : 0.0;
+    const uint16_t audio = uint16_t(span / rate);
     const float ratio = audio != 0 ? float(elapsed) / float(audio) : 0.0f;
     memoryCounter_ = uint32_t(std::min<uint64_t>(job.peakSampleBytes, 0xFFFFFFFFu));
     job.statistics = StatisticsText(elapsed, audio, ratio, notesCounter_, memoryCounter_);
