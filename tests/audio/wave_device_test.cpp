@@ -369,7 +369,7 @@ class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* old = std::getenv("HARMOLITH_AUDIO");
-        old_ = old ? old : "";
+        old_ = old ? old : "null:fast";
         SetWaveMinimumLoop(0);
     }
     void TearDown() override {
