@@ -15,11 +15,9 @@
 namespace hx::ui {
 namespace {
 
-// A render needs at least one sample per second, one frame per buffer and one frame per
-// control step: smaller values would divide by zero or never advance.
+// A rate of 0 Hz would divide by zero in every conversion to and from samples and in the
+// statistics; the smallest rate accepted is 1 Hz.
 constexpr uint32_t kMinRate = 1;
-constexpr uint32_t kMinBufferSize = 2;
-constexpr int kMinGranularity = 1;
 
 QLineEdit* NumberEdit(QWidget* parent, int id) {
     auto* e = new QLineEdit(parent);
@@ -109,8 +107,8 @@ void CConstantsPage::Exchange(FieldExchange& dx) {
     const JobSetting& bend = GetJobSetting(JobKey::DefaultBendRange);
     dx.Unsigned(cache_, values_.cacheLimit);
     dx.Unsigned(rate_, values_.sampleRate, kMinRate, UINT32_MAX);
-    dx.Unsigned(buffer_, values_.bufferSize, kMinBufferSize, UINT32_MAX);
-    dx.Int(granularity_, values_.granularity, kMinGranularity, INT32_MAX);
+    dx.Unsigned(buffer_, values_.bufferSize);
+    dx.Int(granularity_, values_.granularity);
     dx.Int(attenuation_, values_.attenuationDb);
     dx.Int(bendRange_, values_.bendRange, int(bend.min), int(bend.max));
 }
