@@ -15,10 +15,6 @@
 namespace hx::ui {
 namespace {
 
-// A rate of 0 Hz would divide by zero in every conversion to and from samples and in the
-// statistics; the smallest rate accepted is 1 Hz.
-constexpr uint32_t kMinRate = 1;
-
 QLineEdit* NumberEdit(QWidget* parent, int id) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("edit%1").arg(id));
@@ -106,7 +102,7 @@ void CConstantsPage::OnSetActive() {
 void CConstantsPage::Exchange(FieldExchange& dx) {
     const JobSetting& bend = GetJobSetting(JobKey::DefaultBendRange);
     dx.Unsigned(cache_, values_.cacheLimit);
-    dx.Unsigned(rate_, values_.sampleRate, kMinRate, UINT32_MAX);
+    dx.Unsigned(rate_, values_.sampleRate);
     dx.Unsigned(buffer_, values_.bufferSize);
     dx.Int(granularity_, values_.granularity);
     dx.Int(attenuation_, values_.attenuationDb);

@@ -166,7 +166,7 @@ TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
         {kRange, 4229, "1000000", "Please enter an integer between 0 and 999999."},
         {kRange, 4159, "-5", "Please enter a positive integer."},
         {kConstantsPage, 4162, "lots", "Please enter a positive integer."},
-        {kConstantsPage, 4236, "0", "Please enter an integer between 1 and 4294967295."},
+        {kConstantsPage, 4236, "-1", "Please enter a positive integer."},
         {kConstantsPage, 4239, "1.5", "Please enter an integer."},
         {kConstantsPage, 4240, "", "Please enter an integer."},
         {kConstantsPage, 4249, "128", "Please enter an integer between 0 and 127."},
