@@ -126,7 +126,15 @@ void CTovoDoc::SwitchBuffers() {
     bufferSwitch_ = other;
     if (!realtimePossible_ || !tokens_[0] || !tokens_[1]) return;
     RealtimeThreadHandle* h = realtimeThread_.get();
-    if (h) h->coordinated.store(true);
+    if (h) {
+        h->coordinated.store(true);
+        // The first buffer for a playing player: open the device here, where a failure
+        // may be shown (a window system shows messages on its own thread only).
+        if (h->active.load() && !h->deviceOpened.load()) {
+            OpenWaveDevice(stereoOut_ != 0, outputSampleRate_);
+            h->deviceOpened.store(true);
+        }
+    }
     auto handOver = [&] {
         if (h) {
             h->handed[filled].fetch_add(1);
@@ -165,7 +173,6 @@ bool CTovoDoc::TakeBufferToken(RealtimeThreadHandle& h, int& k) {
 // never parks or ends holding one.
 void CTovoDoc::PlayBuffers(RealtimeThreadHandle& h) {
     using State = RealtimeThreadHandle::State;
-    bool opened = false;
     for (;;) {
         uint32_t seen = h.epoch.load(std::memory_order_acquire);
         if (h.exit.load()) {
@@ -194,8 +201,9 @@ void CTovoDoc::PlayBuffers(RealtimeThreadHandle& h) {
         }
         if (!TakeBufferToken(h, k)) continue; // look again: the end, a pause, another buffer
         Token& token = *tokens_[k];
-        if (!opened) {
-            opened = true;
+        if (!h.deviceOpened.load()) {
+            // Handed over without SwitchBuffers: open it here.
+            h.deviceOpened.store(true);
             OpenWaveDevice(stereoOut_ != 0, outputSampleRate_);
         }
         const uint32_t handedNow = h.handed[k].load();
@@ -210,7 +218,7 @@ void CTovoDoc::PlayBuffers(RealtimeThreadHandle& h) {
         h.Bump();
         std::this_thread::yield();
     }
-    if (!opened) return;
+    if (!h.deviceOpened.load()) return;
     if (h.drain.load()) {
         // Two buffers may still be queued; allow for both and a busy system.
         const uint32_t channels = stereoOut_ ? 2 : 1;

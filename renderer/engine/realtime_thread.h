@@ -18,7 +18,9 @@
 // Suspending never stops the player while it holds a token: it parks only where it holds
 // none, and while parked the render does not wait for it. On resuming it joins at the
 // buffer the render is filling. The device opens when the first buffer is queued, so a
-// stereo setting changed by the output file after the start still holds.
+// stereo setting changed by the output file after the start still holds. SwitchBuffers
+// opens it, on the render's thread, so that its messages are shown there; the player
+// closes it when it ends.
 // `harmolith render --play` needs nothing else: SetSoundOn(true) before Go.
 #pragma once
 
@@ -61,7 +63,8 @@ public:
     std::atomic<bool> active{false};      // the render waits for the player to take buffers
     std::atomic<bool> coordinated{false}; // the render hands over with SwitchBuffers
     std::atomic<bool> exit{false};
-    std::atomic<bool> drain{false}; // on exit, play what was handed over first
+    std::atomic<bool> drain{false};        // on exit, play what was handed over first
+    std::atomic<bool> deviceOpened{false}; // the device was opened for this player
     std::atomic<uint32_t> handed[2] = {0, 0};
     std::atomic<uint32_t> taken[2] = {0, 0};
     std::atomic<int> next{0};

@@ -273,6 +273,28 @@ TEST_F(RealtimeTest, SoundWithoutOutputFilePlaysTheWholeRangeThenCloses) {
     }
 }
 
+// Without a device the player plays nothing, says so once, and gives every buffer back
+// at once, so the render goes on as without sound.
+TEST_F(RealtimeTest, NoAudioDeviceRenderGoesOnSilently) {
+    for (bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        Use("no-such-output");
+        CTovoDoc& doc = *rig_->doc;
+        const std::string out = rig_->dir.File("out.wav");
+        std::filesystem::remove(out);
+        doc.SetStrictBufferLocking(strict);
+        doc.SetOutputBufferSize(882);
+        doc.SetOutputPath(out);
+        doc.SetSoundOn(true);
+        rig_->prompts.Clear();
+        ASSERT_TRUE(EndsInTime(rig_, [](Rig& r) { r.doc->Go(); }));
+        ExpectQuiet();
+        EXPECT_EQ(rig_->prompts.Texts(),
+                  std::vector<std::string>{"No audio device capable of playing this data."});
+        EXPECT_EQ(WavSamples(out).size(), size_t(doc.EndSample()) * 2);
+    }
+}
+
 TEST_F(RealtimeTest, PassThatEndsBeforeThePlayerRunsOpensNoDevice) {
     const std::string played = rig_->dir.File("played.wav");
     Use("capture:" + played + ":fast");
