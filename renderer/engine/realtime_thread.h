@@ -17,10 +17,10 @@
 //       StartRealtimeThread(true) and, while busy, ResumeRealtimeThread().
 // Suspending never stops the player while it holds a token: it parks only where it holds
 // none, and while parked the render does not wait for it. On resuming it joins at the
-// buffer the render is filling. The device opens when the first buffer is queued, so a
-// stereo setting changed by the output file after the start still holds. SwitchBuffers
-// opens it, on the render's thread, so that its messages are shown there; the player
-// closes it when it ends.
+// buffer the render is filling. The device opens with the first buffer handed over (in
+// SwitchBuffers, on the render's thread, where its messages may be shown), so a stereo
+// setting changed by the output file after the start still holds; the player closes it
+// when it ends.
 // `harmolith render --play` needs nothing else: SetSoundOn(true) before Go.
 #pragma once
 
