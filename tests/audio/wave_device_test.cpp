@@ -376,7 +376,7 @@ protected:
         CloseWaveDevice();
         setenv("HARMOLITH_AUDIO", old_.c_str(), 1);
     }
-    void Use(const std::string& spec) { setenv("HARMOLITH_AUDIO", spec.c_str(), 1); }
+    void Use(const std::string& output) { setenv("HARMOLITH_AUDIO", output.c_str(), 1); }
 
     TempFolder dir_;
     RecordingPrompts prompts_;

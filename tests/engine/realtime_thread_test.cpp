@@ -127,7 +127,7 @@ protected:
         rig_->Build();
     }
     void TearDown() override { setenv("HARMOLITH_AUDIO", oldAudio_.c_str(), 1); }
-    void Use(const std::string& spec) { setenv("HARMOLITH_AUDIO", spec.c_str(), 1); }
+    void Use(const std::string& output) { setenv("HARMOLITH_AUDIO", output.c_str(), 1); }
 
     // After a render: no player, sound off, the device closed, both tokens free.
     void ExpectQuiet() {
