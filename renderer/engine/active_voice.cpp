@@ -45,7 +45,7 @@ CActiveVoice::CActiveVoice(const VoiceInit& in) {
     // 5-6: crossfades with the neighbours in the patch's list.
     level *= lp.crossfade.Gain(in.velocity, false);
     if (in.previousParams) level *= in.previousParams->crossfade.Gain(in.velocity, true);
-    if (level < 0.000001f) {
+    if (level < 0.000001) { // compared in double precision
         level = 0.0f;
         return;
     }
@@ -60,11 +60,13 @@ CActiveVoice::CActiveVoice(const VoiceInit& in) {
     }
     sample = loaded;
 
-    // 8: pan from controller 10.
+    // 8: pan from controller 10. The step is a single-precision constant and its product
+    // with the controller value a single-precision product; 0.3 and 1.7 are double, so the
+    // sums and the products with the level are formed in double precision.
     if (in.stereo) {
-        float p = float(in.controllers[10]);
-        rightLevel = (p * kPanStep + 0.3f) * level;
-        level = (1.7f - p * kPanStep) * level;
+        const float step = float(in.controllers[10]) * kPanStep;
+        rightLevel = float((double(step) + 0.3) * double(level));
+        level = float((1.7 - double(step)) * double(level));
     } else {
         rightLevel = 0.0f;
     }

@@ -187,6 +187,30 @@ TEST(ActiveVoice, PanSplitsTwiceTheLevel) {
     }
 }
 
+// The pan gains to the last bit: the step 0.011023622 is a float and so is its product with
+// the controller value; 0.3 and 1.7 are doubles, so the sums and the products with the
+// level are formed in double precision and only then stored as floats. (All in single
+// precision, most of these cases come out one bit off.)
+TEST(ActiveVoice, PanGainsExactly) {
+    struct Case {
+        int pan;
+        int patchLevel; // dB
+    };
+    const Case cases[] = {{0, 0},   {127, 0}, {64, 0}, {0, -2},  {64, -2},
+                          {127, 4}, {64, 7},  {4, -7}, {61, -7}, {127, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pan) + " at " + std::to_string(c.patchLevel) + " dB");
+        VoiceBench b(AtRate(100, 44100));
+        b.patch->level = c.patchLevel;
+        b.controllers[10] = uint8_t(c.pan);
+        CActiveVoice v(b.Init(60, 1000, 1));
+        const float level = float(std::pow(2.0, c.patchLevel / 6.0));
+        const float step = float(c.pan) * 0.011023622f;
+        EXPECT_EQ(v.rightLevel, float((double(step) + 0.3) * double(level)));
+        EXPECT_EQ(v.level, float((1.7 - double(step)) * double(level)));
+    }
+}
+
 TEST(ActiveVoice, CrossfadesThatGiveNothingStartNoVoice) {
     struct Case {
         const char* name;
