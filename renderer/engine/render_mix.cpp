@@ -101,6 +101,13 @@ void ProduceFrames(CActiveVoice& v, const MixSetup& m, int64_t k, double step) {
     }
 }
 
+// A frame count from a real value, held where a conversion is defined (a ratio of 0 or
+// near it, from a sample without a rate, would otherwise give infinities).
+int64_t FrameCount(double k) {
+    if (!(k > -1e15)) return k != k ? 0 : int64_t(-1e15);
+    return k > 1e15 ? int64_t(1e15) : int64_t(k);
+}
+
 // Frames the voice can produce in one resampling span, before the loop test.
 int64_t FramesAvailable(CActiveVoice& v, MixSetup& m, double& step, int64_t avail) {
     if (!v.shifting) return avail;
@@ -112,8 +119,7 @@ int64_t FramesAvailable(CActiveVoice& v, MixSetup& m, double& step, int64_t avai
     v.BlockParameters(m.block);
     step = double(ratio);
     if (!(step > 0.0)) return 0;
-    double k = std::floor(double(avail) / step);
-    return k > 1e15 ? int64_t(1e15) : int64_t(k);
+    return FrameCount(std::floor(double(avail) / step));
 }
 
 void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
@@ -135,7 +141,7 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
         double need = double(avail);
         if (clipped) need = v.shifting ? std::ceil(double(k) * step) : double(k);
         if (v.looping && double(loopEnd - v.readPosition) < need) {
-            k = v.shifting ? int64_t(std::ceil(
+            k = v.shifting ? FrameCount(std::ceil(
                                  (double(loopEnd - v.readPosition) - v.readFraction - 1.0) / step))
                            : loopEnd - v.readPosition;
             // The span that ends at the loop end never runs past the frames asked for.

@@ -191,6 +191,28 @@ TEST(Render, LoopsRepeatTheirSegment) {
     }
 }
 
+TEST(Render, LoopedSampleWithoutARateHoldsItsFirstFrame) {
+    // A rate of 0 gives the ratio 0: the voice never moves from its first frame, and the
+    // span up to the loop end, infinitely long at that ratio, is held to the frames asked.
+    RenderFixture f;
+    SampleAudio a = BankBuilder::Ramp(100, 40);
+    a.rate = 0;
+    a.loopStart = 20;
+    a.loopLength = 50;
+    CSample* s = f.bank.AddSample("NoRate", a);
+    s->keyTracking = false;
+    f.bank.AddLayer("A")->Map(60, s);
+    FlatVolume(BankBuilder::AddEntry(f.bank.AddPatch(0), "A"));
+    MidiBuilder midi = Song(1);
+    midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(10, 0, 60).EndOfTrack(10);
+    f.Open(midi);
+    std::vector<int16_t> out = f.Render();
+    ASSERT_EQ(out.size(), f.At(20));
+    for (uint32_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], i < f.At(10) ? 40 : 0) << "at " << i;
+    EXPECT_TRUE(f.prompts.Entries().empty()) << f.prompts.Texts()[0];
+}
+
 TEST(Render, ShiftedVoiceReadsAtItsRatio) {
     // A sample at twice the output rate plays at ratio 2; drop/hold reads frames 0, 2, 4 ...
     // and a one-shot of 1000 frames lasts trunc(999 / 2) = 499 output samples.
