@@ -51,8 +51,12 @@ struct Writer {
         layer->comment = "Synthesized " + timbre.layer + ", one sample per octave";
         for (int root = kDemoFirstRoot; root < 128; root += kDemoRootStep) {
             CSampleDoc doc;
-            if (!BuildDemoSample(doc, timbre.partials, KeyToFrequency(root), timbre.looped,
-                                 timbre.lengthMs)) {
+            DemoSampleShape shape;
+            shape.frequency = KeyToFrequency(root);
+            shape.looped = timbre.looped;
+            shape.lengthMs = timbre.lengthMs;
+            shape.fadeInMs = timbre.attackMs;
+            if (!BuildDemoSample(doc, timbre.partials, shape)) {
                 error = "could not synthesize " + timbre.layer;
                 return false;
             }
@@ -73,12 +77,18 @@ struct Writer {
         layer->comment = "Synthesized drum kit on the General MIDI percussion keys";
         for (const DemoDrum& drum : DemoDrums()) {
             CSampleDoc doc;
-            if (!BuildDemoSample(doc, drum.partials, drum.frequency, false, drum.lengthMs)) {
+            DemoSampleShape shape;
+            shape.frequency = drum.frequency;
+            shape.lengthMs = drum.lengthMs;
+            shape.shiftUp = 0.0; // the kit plays at the recorded pitch
+            shape.fadeInMs = 0.5;
+            if (!BuildDemoSample(doc, drum.partials, shape)) {
                 error = "could not synthesize " + drum.file;
                 return false;
             }
             CSample* sample = AddSample(doc, "kit_" + drum.file, false, true);
             if (!sample) return false;
+            sample->level = drum.levelDb;
             for (const auto& [low, high] : drum.keys)
                 for (int key = low; key <= high; ++key)
                     layer->Map(key, sample);
@@ -137,7 +147,7 @@ std::unique_ptr<CPatch> MakePatch(int program) {
         AddVelocityToVolume(*lp);
         const DemoTimbre* timbre = FindTimbre(layers[i]);
         if (!timbre) { // the drum kit: its sounds end by themselves
-            lp->envelope.SetReleaseMs(60);
+            lp->envelope.SetReleaseMs(150);
             patch->level = 0;
             continue;
         }

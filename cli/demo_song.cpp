@@ -132,28 +132,39 @@ MidiTrackWriter Bass(const std::vector<Bar>& bars) {
     return t;
 }
 
-// Long chords that overlap into the next bar, swelled with the mod wheel.
+// The wheel value that the bank's wheel-to-volume curve (0 to 6 dB over 0 to 127, in whole
+// decibels) turns into `db`: the least one that reaches it.
+int WheelForDb(int db) {
+    return (db * 127 + 5) / 6;
+}
+
+// Long chords that overlap into the next bar, swelled with the mod wheel. The swell moves in
+// whole decibels, so the wheel changes only when the level does, and on a beat, where the
+// drums cover the step.
 MidiTrackWriter Strings(const std::vector<Bar>& bars) {
     const int ch = 2;
     MidiTrackWriter t;
     Setup(t, "Strings", ch, 48, 96, 40);
+    int level = 0;
+    auto swell = [&](uint32_t tick, int db) {
+        if (db == level) return;
+        t.Control(tick, ch, 1, WheelForDb(db));
+        level = db;
+    };
     for (std::size_t b = 0; b < bars.size(); ++b) {
         const Bar& bar = bars[b];
         const uint32_t len = bar.Length() + kBeat / 2; // overlaps the next chord
         for (int i = 1; i < 4; ++i)
             t.Note(bar.start, len, ch, bar.chord.Tone(i), 72);
-        if (bar.section == 0 && b >= 4) {
-            // Up over two bars and down again.
-            const double phase = (b - 4) / 4.0;
-            for (int k = 0; k < 8; ++k) {
-                const double x = phase + k / 32.0;
-                t.Control(bar.start + k * bar.Length() / 8, ch, 1,
-                          int(std::lround(127 * std::sin(M_PI * x))));
-            }
+        for (int beat = 0; beat < bar.beats; ++beat) {
+            const uint32_t tick = bar.start + beat * kBeat;
+            if (bar.section == 0 && b >= 4) // up over two bars and down again
+                swell(tick, int(std::lround(6 * std::sin(M_PI * ((b - 4) * 4 + beat) / 16.0))));
+            else if (bar.section == 2) // rising through the section
+                swell(tick, int(((b - 16) * 4 + beat) * 7 / 32));
+            else if (bar.section == 1)
+                swell(tick, 0);
         }
-        if (bar.section == 2)
-            for (int k = 0; k < 4; ++k)
-                t.Control(bar.start + k * kBeat, ch, 1, int((b - 16) * 16 + k * 4));
     }
     return t;
 }
@@ -175,7 +186,7 @@ void Vibrato(MidiTrackWriter& t, int ch, uint32_t from, uint32_t to) {
 MidiTrackWriter Melody(const std::vector<Bar>& bars) {
     const int ch = 3;
     MidiTrackWriter t;
-    Setup(t, "Melody", ch, 73, 112, 84);
+    Setup(t, "Melody", ch, 73, 122, 84);
     struct Step {
         uint32_t at, length; // in eighths
         int tone;            // chord tone index from the root an octave up
@@ -208,7 +219,7 @@ MidiTrackWriter Melody(const std::vector<Bar>& bars) {
 MidiTrackWriter Vibes(const std::vector<Bar>& bars) {
     const int ch = 4;
     MidiTrackWriter t;
-    Setup(t, "Vibes", ch, 11, 90, 100);
+    Setup(t, "Vibes", ch, 11, 104, 100);
     for (std::size_t b = 4; b < bars.size(); ++b) {
         const Bar& bar = bars[b];
         if (bar.section == 1 || bar.section == 3) continue;
@@ -246,7 +257,7 @@ MidiTrackWriter Drums(const std::vector<Bar>& bars) {
         kTomHigh = 50
     };
     MidiTrackWriter t;
-    Setup(t, "Drums", ch, 118, 110, 64);
+    Setup(t, "Drums", ch, 118, 122, 64);
     for (std::size_t b = 0; b < bars.size(); ++b) {
         const Bar& bar = bars[b];
         const uint32_t eighth = kBeat / 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace hx::cli {
 
@@ -43,33 +44,36 @@ std::vector<DemoTimbre> MakeTimbres() {
     t.push_back({"Piano Soft",
                  "piano_soft",
                  false,
-                 2000,
-                 Decaying({1, 2.002, 3.006, 4.012}, {0, -8, -16, -22}, 100, 1.2, -40),
+                 3000,
+                 Decaying({1, 2.002, 3.006, 4.012}, {0, -8, -16, -22}, 100, 1.2, -44),
                  {{0, 0}, {2500, -18}},
                  400,
                  false,
-                 -2});
+                 -2,
+                 2});
     t.push_back({"Piano Bright",
                  "piano_bright",
                  false,
-                 2000,
+                 3000,
                  Decaying({1, 2.002, 3.006, 4.012, 5.02, 6.03, 7.04, 8.06, 9.08, 10.1},
-                          {0, -3, -7, -10, -13, -16, -19, -21, -24, -26}, 100, 0.6, -44),
+                          {0, -3, -7, -10, -13, -16, -19, -21, -24, -26}, 100, 0.6, -48),
                  {{0, 0}, {2500, -18}},
                  400,
                  false,
-                 -2});
+                 -2,
+                 1.5});
     t.push_back({"Vibraphone",
                  "mallet",
                  false,
-                 1500,
-                 {{1, 0, 0, kSine, {{0, 0}, {100, -40}}},
-                  {4, 0, -10, kSine, {{0, 0}, {30, -54}}},
+                 2000,
+                 {{1, 0, 0, kSine, {{0, 0}, {100, -44}}},
+                  {4, 0, -10, kSine, {{0, 0}, {30, -60}}},
                   {10, 0, -18, kSine, {{0, 0}, {10, -60}}}},
                  {{0, 0}, {1500, -12}},
-                 300,
+                 400,
                  false,
-                 -2});
+                 -2,
+                 1.5});
     t.push_back({"Organ",
                  "organ",
                  true,
@@ -81,32 +85,35 @@ std::vector<DemoTimbre> MakeTimbres() {
                                                {6, 0, -12, kSine, kFlat},
                                                {8, 0, -12, kSine, kFlat}},
                       {{12, 0, -18, kSine, {{0, 0}, {5, -60}}}}),
-                 {{0, -40}, {15, 0}},
-                 80,
+                 {{0, -3}, {30, 0}},
+                 150,
                  true,
-                 -4});
+                 -4,
+                 8});
     t.push_back({"Guitar",
                  "guitar",
                  false,
-                 2000,
+                 2500,
                  Decaying({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                          {0, -2, -5, -8, -10, -12, -14, -17, -19, -21, -23, -25}, 96, 0.5, -48),
+                          {0, -2, -5, -8, -10, -12, -14, -17, -19, -21, -23, -25}, 96, 0.5, -50),
                  {{0, 0}, {2000, -20}},
                  250,
                  false,
-                 -2});
+                 -2,
+                 1});
     t.push_back({"Bass",
                  "bass",
                  false,
-                 2000,
-                 {{1, 0, 0, kSine, {{0, 0}, {100, -30}}},
-                  {1, 0, -8, kTriangle, {{0, 0}, {50, -40}}},
-                  {2, 0, -10, kSine, {{0, 0}, {20, -44}}},
-                  {3, 0, -16, kSine, {{0, 0}, {10, -50}}}},
+                 2500,
+                 {{1, 0, 0, kSine, {{0, 0}, {100, -40}}},
+                  {1, 0, -8, kTriangle, {{0, 0}, {50, -48}}},
+                  {2, 0, -10, kSine, {{0, 0}, {20, -50}}},
+                  {3, 0, -16, kSine, {{0, 0}, {10, -56}}}},
                  {{0, 0}, {1800, -10}},
-                 120,
+                 150,
                  false,
-                 0});
+                 0,
+                 3});
     std::vector<int> saw;
     for (int k = 1; k <= 14; ++k)
         saw.push_back(int(std::lround(-6 * std::log2(k))));
@@ -119,7 +126,8 @@ std::vector<DemoTimbre> MakeTimbres() {
          {{0, -40}, {250, 0}, {600, -2}},
          500,
          true,
-         -5});
+         -5,
+         20});
     t.push_back(
         {"Brass",
          "brass",
@@ -127,10 +135,11 @@ std::vector<DemoTimbre> MakeTimbres() {
          800,
          Join(Harmonics({-2, 0, -2, -4, -6, -8, -10, -12, -14, -16, -18, -20}, kFlat),
               {{5, 0, -10, kSine, {{0, 0}, {25, -60}}}, {7, 0, -12, kSine, {{0, 0}, {25, -60}}}}),
-         {{0, -30}, {60, 0}, {300, -4}},
-         150,
+         {{0, -15}, {100, 0}, {350, -3}},
+         200,
          true,
-         -4});
+         -4,
+         20});
     t.push_back({"Reed",
                  "reed",
                  true,
@@ -141,10 +150,11 @@ std::vector<DemoTimbre> MakeTimbres() {
                   {7, 0, -14, kSine, kFlat},
                   {9, 0, -18, kSine, kFlat},
                   {2, 0, -20, kSine, kFlat}},
-                 {{0, -30}, {40, 0}, {200, -2}},
-                 120,
+                 {{0, -9}, {60, 0}, {250, -2}},
+                 160,
                  true,
-                 -3});
+                 -3,
+                 15});
     t.push_back({"Flute",
                  "flute",
                  true,
@@ -154,20 +164,22 @@ std::vector<DemoTimbre> MakeTimbres() {
                   {3, 0, -18, kSine, kFlat},
                   {1, 0, -14, kTriangle, kFlat},
                   {7, 0, -24, kSine, {{0, 0}, {10, -60}}}},
-                 {{0, -36}, {80, 0}, {300, -2}},
+                 {{0, -15}, {100, 0}, {350, -2}},
                  200,
                  true,
-                 -2});
+                 -2,
+                 25});
     t.push_back(
         {"Lead",
          "lead",
          true,
          800,
          {{1, 0, -2, kSquare, kFlat}, {2, 0, -10, kSine, kFlat}, {1, 1, -8, kSquare, kFlat}},
-         {{0, -20}, {10, 0}, {200, -3}},
-         100,
+         {{0, -3}, {20, 0}, {250, -3}},
+         150,
          true,
-         -8});
+         -8,
+         5});
     t.push_back({"Pad",
                  "pad",
                  true,
@@ -182,52 +194,72 @@ std::vector<DemoTimbre> MakeTimbres() {
                  {{0, -48}, {800, 0}, {2000, -3}},
                  1200,
                  true,
-                 -6});
+                 -6,
+                 10});
     return t;
 }
 
-// Squares at unrelated frequencies make the metallic noise of hats and cymbals.
-std::vector<DemoPartial> Metal(const std::vector<double>& ratios, int end, int floorDb) {
+// Many sines at unrelated frequencies between low and high (Hz), spread evenly on a
+// logarithmic scale with a fixed pseudo-random jitter and level, make the noise of hats,
+// cymbals and the snare's wires: a cluster dense enough to sound as noise, with nothing in
+// it above the band limit.
+std::vector<DemoPartial> Noise(double base, double low, double high, int count, uint32_t seed,
+                               int levelDb, const CurvePoints& curve) {
     std::vector<DemoPartial> partials;
-    for (double r : ratios)
-        partials.push_back({r, 0, -6, kSquare, {{0, 0}, {end, floorDb}}});
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double jitter = double(seed >> 8) / double(1u << 24);
+        const double f = low * std::pow(high / low, (i + jitter) / count);
+        partials.push_back({f / base, 0, levelDb - int((seed >> 4) % 5), kSine, curve});
+    }
     return partials;
 }
 
 std::vector<DemoPartial> Tom() {
-    return {{1, 0, 0, kSine, {{0, 0}, {70, -50}}},
+    return {{1, 0, 0, kSine, {{0, 0}, {70, -56}}},
             {1.5, 0, -8, kSine, {{0, 0}, {20, -60}}},
             {2.3, 0, -16, kSine, {{0, 0}, {8, -60}}}};
 }
 
 std::vector<DemoDrum> MakeDrums() {
-    const std::vector<double> metal = {1, 1.356, 1.724, 2.173, 2.577, 3.032};
     std::vector<DemoDrum> d;
     d.push_back({"kick",
                  55.0,
-                 400,
-                 {{1, 0, 0, kSine, {{0, 0}, {60, -50}}},
+                 450,
+                 {{1, 0, 0, kSine, {{0, 0}, {75, -60}}},
                   {2, 0, -4, kSine, {{0, 0}, {15, -60}}},
                   {3, 0, -10, kTriangle, {{0, 0}, {6, -60}}}},
-                 {{0, 36}}});
-    d.push_back({"snare",
-                 185.0,
-                 300,
-                 Join({{1, 0, 0, kSine, {{0, 0}, {30, -60}}}},
-                      Metal({1.79, 6.7, 10.1, 15.1, 19.0, 26.6}, 40, -60)),
-                 {{37, 40}, {56, 56}, {58, 58}}});
+                 {{0, 36}},
+                 0});
     d.push_back(
-        {"hat", 3120.0, 150, Metal(metal, 60, -60), {{42, 42}, {44, 44}, {54, 54}, {80, 127}}});
-    d.push_back(
-        {"open_hat", 3120.0, 600, Metal(metal, 90, -54), {{46, 46}, {51, 51}, {53, 53}, {59, 59}}});
+        {"snare",
+         185.0,
+         300,
+         Join({{1, 0, 0, kSine, {{0, 0}, {30, -60}}}, {1.79, 0, -6, kSine, {{0, 0}, {20, -60}}}},
+              Noise(185.0, 1200.0, 9000.0, 32, 38, -2, {{0, 0}, {70, -60}})),
+         {{37, 40}, {56, 56}, {58, 58}},
+         -2});
+    d.push_back({"hat",
+                 6000.0,
+                 150,
+                 Noise(6000.0, 6000.0, 15000.0, 32, 42, 0, {{0, 0}, {80, -60}}),
+                 {{42, 42}, {44, 44}, {54, 54}, {80, 127}},
+                 -10});
+    d.push_back({"open_hat",
+                 6000.0,
+                 600,
+                 Noise(6000.0, 6000.0, 15000.0, 40, 46, 0, {{0, 0}, {100, -50}}),
+                 {{46, 46}, {51, 51}, {53, 53}, {59, 59}},
+                 -12});
     d.push_back({"crash",
-                 2210.0,
-                 1500,
-                 Metal({1, 1.412, 1.914, 2.434, 3.068, 3.638}, 100, -50),
-                 {{49, 49}, {52, 52}, {55, 55}, {57, 57}}});
-    d.push_back({"tom_low", 90.0, 600, Tom(), {{41, 41}, {43, 43}, {45, 45}, {70, 79}}});
-    d.push_back({"tom_mid", 120.0, 600, Tom(), {{47, 48}, {65, 69}}});
-    d.push_back({"tom_high", 160.0, 600, Tom(), {{50, 50}, {60, 64}}});
+                 3000.0,
+                 1800,
+                 Noise(3000.0, 3000.0, 16000.0, 72, 49, 0, {{0, 0}, {100, -48}}),
+                 {{49, 49}, {52, 52}, {55, 55}, {57, 57}},
+                 -12});
+    d.push_back({"tom_low", 90.0, 600, Tom(), {{41, 41}, {43, 43}, {45, 45}, {70, 79}}, -2});
+    d.push_back({"tom_mid", 120.0, 600, Tom(), {{47, 48}, {65, 69}}, -2});
+    d.push_back({"tom_high", 160.0, 600, Tom(), {{50, 50}, {60, 64}}, -2});
     return d;
 }
 

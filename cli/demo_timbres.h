@@ -32,6 +32,9 @@ struct DemoTimbre {
     int releaseMs;
     bool modWheel;  // the mod wheel swells the volume
     int patchLevel; // dB
+    // The onset, shaped in the sample itself frame by frame (the patch envelope is only
+    // evaluated once per granule, so a fast rise there would step audibly).
+    double attackMs;
 };
 
 // A fixed-pitch sound of the drum kit and the keys it lies on.
@@ -41,6 +44,7 @@ struct DemoDrum {
     int lengthMs;
     std::vector<DemoPartial> partials;
     std::vector<std::pair<int, int>> keys; // inclusive key ranges
+    int levelDb;                           // of the sample in the kit (samples are normalised)
 };
 
 const std::vector<DemoTimbre>& DemoTimbres();
