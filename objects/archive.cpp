@@ -344,6 +344,11 @@ CObject* CObjectArchive::ReadObject(const CRuntimeClass& required, bool* isNew) 
     return obj.release();
 }
 
+void CObjectArchive::ChargeCopy(size_t values) {
+    if (values > image_.size() - copied_) throw CArchiveException(CArchiveException::badIndex);
+    copied_ += values;
+}
+
 // ---- collections ----
 
 void CObjectArchive::WriteDwordArray(std::span<const uint32_t> values) {

@@ -145,6 +145,12 @@ public:
     // Fails with endOfFile at once when the image cannot hold the declared values.
     std::vector<uint32_t> ReadDwordArray();
 
+    // Loading: a reader that copies an object the file refers back to (so that each owner
+    // holds its own) charges the number of values the copy holds. The copies of one file
+    // may hold no more values than the file has bytes, so that no file makes its reader do
+    // more than linear work; beyond that the file fails with badIndex.
+    void ChargeCopy(size_t values);
+
     // Storing: writes out what is buffered. False when any write into the file failed.
     bool Close();
 
@@ -177,6 +183,7 @@ private:
     std::string buffer_;
     bool writeFailed_ = false;
     uint32_t nextIndex_ = 1;
+    size_t copied_ = 0; // values charged by ChargeCopy
     std::unordered_map<const void*, uint32_t> storedObjects_;
     std::unordered_map<const CRuntimeClass*, uint32_t> storedClasses_;
     std::vector<LoadEntry> loaded_; // entry i - 1 for index i

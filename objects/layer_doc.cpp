@@ -32,10 +32,12 @@ template <class T> using Pool = std::unordered_map<T*, std::unique_ptr<T>>;
 
 // Places the entries of a string map into owner: a later entry for a name replaces an
 // earlier one; an object listed under a second name is copied, so that each name owns
-// its object. Objects left in the pool are those that later entries replaced.
-template <class T, class Copy>
-void PlaceEntries(std::vector<std::pair<std::string, T*>>& entries, Pool<T>& pool,
-                  std::map<std::string, std::unique_ptr<T>>& owner, Copy copy) {
+// its object (charged to the archive by size). Objects left in the pool are those that
+// later entries replaced.
+template <class T, class Copy, class Size>
+void PlaceEntries(CObjectArchive& ar, std::vector<std::pair<std::string, T*>>& entries,
+                  Pool<T>& pool, std::map<std::string, std::unique_ptr<T>>& owner, Copy copy,
+                  Size size) {
     std::map<std::string, T*> latest;
     for (auto& [name, obj] : entries) {
         if (obj)
@@ -49,6 +51,7 @@ void PlaceEntries(std::vector<std::pair<std::string, T*>>& entries, Pool<T>& poo
             owner[name] = std::move(it->second);
             pool.erase(it);
         } else {
+            ar.ChargeCopy(size(*obj));
             auto duplicate = std::make_unique<T>();
             copy(*duplicate, *obj);
             owner[name] = std::move(duplicate);
@@ -264,18 +267,29 @@ void CLayerDoc::Load(CObjectArchive& ar) {
         layerEntries.emplace_back(std::move(key), layer);
     });
 
+    // The document takes what was read only when all of it is in place.
+    std::map<std::string, std::unique_ptr<CSample>> samples;
+    std::map<std::string, std::unique_ptr<CLayer>> layers;
+    std::vector<std::unique_ptr<CSample>> strays;
     for (auto& [layer, owned] : newLayers)
         for (auto& stray : layer->TakeLoadedSamples())
-            strays_.push_back(std::move(stray));
-    PlaceEntries(sampleEntries, newSamples, samples_,
-                 [](CSample& to, const CSample& from) { to.AssignFields(from); });
-    PlaceEntries(layerEntries, newLayers, layers_,
-                 [](CLayer& to, const CLayer& from) { to.Assign(from); });
+            strays.push_back(std::move(stray));
+    PlaceEntries(
+        ar, sampleEntries, newSamples, samples,
+        [](CSample& to, const CSample& from) { to.AssignFields(from); },
+        [](const CSample& s) { return 1 + s.path.size(); });
+    PlaceEntries(
+        ar, layerEntries, newLayers, layers,
+        [](CLayer& to, const CLayer& from) { to.Assign(from); },
+        [](const CLayer& l) { return 1 + l.comment.size() + l.keyMap.size(); });
     // Samples replaced by a later entry of the same name may still be mapped by layers.
     for (auto& [sample, owned] : newSamples)
-        strays_.push_back(std::move(owned));
-    for (auto& [name, sample] : samples_)
+        strays.push_back(std::move(owned));
+    for (auto& [name, sample] : samples)
         sample->name = name;
+    samples_ = std::move(samples);
+    layers_ = std::move(layers);
+    strays_ = std::move(strays);
 }
 
 bool CLayerDoc::SaveFile(const std::string& path, std::string* error) {

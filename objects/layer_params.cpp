@@ -14,6 +14,15 @@ void CLayerParams::Assign(const CLayerParams& other) {
     keyRoutings.Assign(other.keyRoutings);
 }
 
+std::size_t CopySize(const CLayerParams& entry) {
+    std::size_t size = 1 + entry.layerName.size() + entry.envelope.Points().size();
+    for (int i = 0; i < entry.keyRoutings.GetCount(); ++i)
+        size += CopySize(*entry.keyRoutings.GetItem(i));
+    for (int i = 0; i < entry.continuousRoutings.GetCount(); ++i)
+        size += CopySize(*entry.continuousRoutings.GetItem(i));
+    return size;
+}
+
 void CLayerParams::Serialize(CObjectArchive& ar) {
     if (ar.IsLoading()) {
         layerName = ar.ReadString();

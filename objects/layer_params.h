@@ -34,4 +34,8 @@ public:
     CNoteOnRouting keyRoutings;
 };
 
+// The number of values that a copy of the entry holds (name characters, breakpoints,
+// routing items and their curve points).
+std::size_t CopySize(const CLayerParams& entry);
+
 } // namespace hx

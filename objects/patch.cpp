@@ -24,6 +24,13 @@ CLayerParams* CPatch::AddLayer() {
     return layerParams.back().get();
 }
 
+std::size_t CopySize(const CPatch& patch) {
+    std::size_t size = 1 + patch.name.size();
+    for (const auto& entry : patch.layerParams)
+        size += CopySize(*entry);
+    return size;
+}
+
 void CPatch::Serialize(CObjectArchive& ar) {
     if (!ar.IsLoading()) {
         ar.WriteString(name);
@@ -38,12 +45,14 @@ void CPatch::Serialize(CObjectArchive& ar) {
     layerParams.clear();
     // An entry that the file refers back to (held by another patch) is copied, so that
     // each entry has one owner.
-    ar.ReadObjectSequence(CLayerParams::classInfo, [this](CObject* obj, bool isNew) {
+    ar.ReadObjectSequence(CLayerParams::classInfo, [this, &ar](CObject* obj, bool isNew) {
         auto* entry = static_cast<CLayerParams*>(obj);
-        if (isNew)
+        if (isNew) {
             layerParams.emplace_back(entry);
-        else if (entry)
+        } else if (entry) {
+            ar.ChargeCopy(CopySize(*entry));
             AddLayer()->Assign(*entry);
+        }
     });
 }
 

@@ -35,4 +35,7 @@ public:
     uint16_t number = 0; // program number, set by the patch document
 };
 
+// The number of values that a copy of the patch holds (name characters and its entries).
+std::size_t CopySize(const CPatch& patch);
+
 } // namespace hx

@@ -59,18 +59,21 @@ void CPatchDoc::Load(CObjectArchive& ar) {
         else
             latest.erase(key);
     });
+    std::map<uint16_t, std::unique_ptr<CPatch>> placed; // the document's only when complete
     for (auto& [key, patch] : latest) {
         auto it = created.find(patch);
         if (it != created.end()) {
-            patches_[key] = std::move(it->second);
+            placed[key] = std::move(it->second);
             created.erase(it);
         } else {
+            ar.ChargeCopy(CopySize(*patch));
             auto copy = std::make_unique<CPatch>();
             copy->Assign(*patch);
-            patches_[key] = std::move(copy);
+            placed[key] = std::move(copy);
         }
-        if (key <= 127) patches_[key]->number = key;
+        if (key <= 127) placed[key]->number = key;
     }
+    patches_ = std::move(placed);
 }
 
 bool CPatchDoc::SaveFile(const std::string& path, std::string* error) {

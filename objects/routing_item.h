@@ -52,6 +52,11 @@ private:
     std::vector<uint32_t> curve_;
 };
 
+// The number of values that a copy of the item holds.
+inline std::size_t CopySize(const CRoutingItem& item) {
+    return 1 + item.Curve().size();
+}
+
 // Packs a curve point or an envelope breakpoint: low word first, high word second.
 constexpr uint32_t PackWords(int low, int high) {
     return (uint32_t(uint16_t(high)) << 16) | uint32_t(uint16_t(low));

@@ -1,6 +1,6 @@
 // Reading and writing the object sequences of routing items, shared by both routing lists.
 // A file may refer back to an item that another list already holds; such a list gets its
-// own copy, so that every item has one owner.
+// own copy, so that every item has one owner (charged to the archive, see ChargeCopy).
 #pragma once
 
 #include "objects/archive.h"
@@ -17,11 +17,12 @@ void SerializeRoutingItems(CObjectArchive& ar, std::vector<std::unique_ptr<Item>
         return;
     }
     items.clear();
-    ar.ReadObjectSequence(Item::classInfo, [&items](CObject* obj, bool isNew) {
+    ar.ReadObjectSequence(Item::classInfo, [&ar, &items](CObject* obj, bool isNew) {
         auto* item = static_cast<Item*>(obj);
         if (isNew) {
             items.emplace_back(item);
         } else if (item) {
+            ar.ChargeCopy(CopySize(*item));
             auto copy = std::make_unique<Item>();
             copy->Assign(*item);
             items.push_back(std::move(copy));

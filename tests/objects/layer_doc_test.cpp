@@ -230,6 +230,56 @@ TEST(LayerFile, RepeatedAndAliasedNamesKeepOneOwnerEach) {
     EXPECT_EQ(doc.StraySamples().size(), 1u);
 }
 
+// A layer file in which one sample (path of `chars` characters) is listed under `copies`
+// further names, or one layer (comment of `chars` characters) likewise.
+std::string AliasedNamesFile(bool layer, uint32_t copies, uint32_t chars) {
+    const std::string text(chars, 'x');
+    const std::string prefix =
+        chars < 255 ? Bytes({int(chars)}) : Bytes({0xFF, int(chars & 0xFF), int(chars >> 8)});
+    auto name = [](uint32_t i) { // "A0", "B1", "C2", ... with its length prefix
+        const std::string n = char('A' + i % 26) + std::to_string(i);
+        return Bytes({int(n.size())}) + n;
+    };
+    std::string f = Bytes({layer ? 0 : int(copies + 1), 0});
+    const std::string cls = Bytes({0xFF, 0xFF, 0x01, 0x00});
+    if (!layer) {
+        f += name(0) + cls + Bytes({7, 0}) + "CSample" + prefix + text + Bytes({1, 0, 0, 0});
+        for (uint32_t i = 1; i <= copies; ++i)
+            f += name(i) + Bytes({2, 0});
+        return f + Bytes({0, 0});
+    }
+    f += Bytes({int(copies + 1), 0});
+    f += name(0) + cls + Bytes({6, 0}) + "CLayer" + Bytes({0, 0, 0, 0, 0, 0}) + prefix + text +
+         Bytes({0, 0});
+    for (uint32_t i = 1; i <= copies; ++i)
+        f += name(i) + Bytes({2, 0});
+    return f;
+}
+
+TEST(LayerFile, CopiesOfAliasedEntriesStayWithinTheFileSize) {
+    // Each name owns its own object; the copies of one file may hold no more values than the
+    // file has bytes. Two small aliases load; many large ones are a bad file.
+    for (bool layer : {false, true}) {
+        SCOPED_TRACE(layer ? "layer" : "sample");
+        CLayerDoc small;
+        LoadFrom(small, AliasedNamesFile(layer, 2, 5));
+        EXPECT_EQ(layer ? small.Layers().size() : small.Samples().size(), 3u);
+        if (layer)
+            EXPECT_EQ(small.FindLayer("C2", false)->comment, "xxxxx");
+        else
+            EXPECT_EQ(small.FindSample("C2")->path, "xxxxx");
+        CLayerDoc large;
+        try {
+            LoadFrom(large, AliasedNamesFile(layer, 200, 3000));
+            ADD_FAILURE() << "loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
+        }
+        EXPECT_TRUE(large.Samples().empty());
+        EXPECT_TRUE(large.Layers().empty());
+    }
+}
+
 TEST(LayerDoc, FindSetAndDeleteLayers) {
     RecordingPrompts prompts;
     ScopedPrompts scope(prompts);

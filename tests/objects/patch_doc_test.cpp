@@ -331,6 +331,96 @@ TEST(PatchFile, SharedReferencesGetOwnCopies) {
     EXPECT_EQ(two->GetLayer(0)->keyRoutings.GetCount(), 2);
 }
 
+// Little-endian bytes of damaged files, written piece by piece.
+struct ByteWriter {
+    std::string bytes;
+    ByteWriter& W(uint32_t v) { // word
+        bytes += char(v & 0xFF);
+        bytes += char((v >> 8) & 0xFF);
+        return *this;
+    }
+    ByteWriter& D(uint32_t v) { // dword
+        W(v & 0xFFFF);
+        return W(v >> 16);
+    }
+    ByteWriter& Count(uint32_t n) { return n < 0xFFFF ? W(n) : W(0xFFFF).D(n); }
+    ByteWriter& NewClass(const std::string& name) {
+        W(0xFFFF).W(1).W(uint32_t(name.size()));
+        bytes += name;
+        return *this;
+    }
+    ByteWriter& Zeros(size_t n) {
+        bytes.append(n, '\0');
+        return *this;
+    }
+};
+
+enum class SharedPart { patch, entry, item };
+
+// A patch file that refers back to one part `copies` times: patch 0 (object 2) under the
+// numbers 1 to copies; its entry (object 4) as further entries of patch 0; or the entry's
+// key routing (object 6) as further routings. The shared part holds `values` breakpoints
+// or curve points.
+std::string SharedPartFile(SharedPart part, uint32_t copies, uint32_t values) {
+    ByteWriter f;
+    f.Count(part == SharedPart::patch ? copies + 1 : 1).W(0).NewClass("CPatch");
+    f.Zeros(5).Count(part == SharedPart::entry ? copies + 1 : 1).NewClass("CLayerParams");
+    f.Zeros(11)
+        .Count(part == SharedPart::item ? 1 : values)
+        .Zeros(4 * (part == SharedPart::item ? 1 : values));
+    f.Count(part == SharedPart::item ? copies + 1 : 0);
+    if (part == SharedPart::item) {
+        f.NewClass("CNoteOnRoutingItem").Zeros(8).Count(values).Zeros(4 * values);
+        for (uint32_t i = 0; i < copies; ++i)
+            f.W(6);
+    }
+    f.Zeros(6).W(0); // crossfade, no continuous routings
+    if (part == SharedPart::entry)
+        for (uint32_t i = 0; i < copies; ++i)
+            f.W(4);
+    if (part == SharedPart::patch)
+        for (uint32_t i = 1; i <= copies; ++i)
+            f.W(i).W(2);
+    return f.bytes;
+}
+
+TEST(PatchFile, CopiesOfSharedPartsStayWithinTheFileSize) {
+    // Each owner gets its own copy of a part that the file refers back to; the copies of
+    // one file may hold no more values than the file has bytes, so a small file cannot make
+    // the reader build a huge document. A few small copies load; many large ones are a bad
+    // file (the loader's "bad file format").
+    const SharedPart parts[] = {SharedPart::patch, SharedPart::entry, SharedPart::item};
+    for (SharedPart part : parts) {
+        SCOPED_TRACE(int(part));
+        CPatchDoc small;
+        LoadFrom(small, SharedPartFile(part, 2, 3));
+        const CPatch* zero = small.GetPatch(0, false);
+        ASSERT_NE(zero, nullptr);
+        switch (part) {
+        case SharedPart::patch:
+            ASSERT_NE(small.GetPatch(2, false), nullptr);
+            EXPECT_EQ(small.GetPatch(2, false)->GetLayer(0)->envelope.PointCount(), 3);
+            break;
+        case SharedPart::entry:
+            ASSERT_EQ(zero->GetLayerCount(), 3);
+            EXPECT_EQ(zero->GetLayer(2)->envelope.PointCount(), 3);
+            break;
+        case SharedPart::item:
+            ASSERT_EQ(zero->GetLayer(0)->keyRoutings.GetCount(), 3);
+            EXPECT_EQ(zero->GetLayer(0)->keyRoutings.GetItem(2)->CurveCount(), 3);
+            break;
+        }
+        CPatchDoc large;
+        try {
+            LoadFrom(large, SharedPartFile(part, 3000, 3000));
+            ADD_FAILURE() << "loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
+        }
+        EXPECT_EQ(large.GetPatch(0, false), nullptr);
+    }
+}
+
 TEST(PatchDocSave, WritesThroughATemporaryFileAndReportsFailure) {
     test::TempFolder folder;
     CPatchDoc doc;
