@@ -138,6 +138,22 @@ TEST(Go, StatisticsText) {
         EXPECT_EQ(StatisticsText(c.elapsed, c.audio, c.ratio, c.notes, c.mem), c.text);
 }
 
+TEST(Go, PaddingInSamples) {
+    // trunc(ms × rate × 0.001f): the product of the two integers exact (no 32-bit wrap, no
+    // rounding to a float), then times the float nearest 0.001, which lies a little above it.
+    // 100000 × 100000 does not fit in 32 bits; 199999990 as a float would round up to
+    // 2 × 10^8; 99999999 × 0.001f is 100000.0037, not 99999.999.
+    struct Case {
+        uint32_t ms, rate, samples;
+    };
+    const Case cases[] = {
+        {1000, 44100, 44100},   {1, 44100, 44},   {0, 44100, 0},         {100000, 100000, 10000000},
+        {19999999, 10, 199999}, {999999, 1, 999}, {99999999, 1, 100000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PaddingSamples(c.ms, c.rate), c.samples) << c.ms << " ms at " << c.rate;
+}
+
 TEST(Go, StatisticsOfAShortRangeAndNotesAcrossGoCommands) {
     EightTracks f;
     f.doc->SetTrackMask(Tracks({1}));
