@@ -7,7 +7,10 @@
 // The position is kept as a whole frame index plus a 64-bit binary fraction, which is at
 // least as fine as an extended-precision fraction in [0, 1): after each output frame the
 // fraction grows by the step's fraction and the carry and the step's whole part advance
-// the index, exactly as "f += step; a = trunc(f); i += a; f -= a" does.
+// the index, exactly as "f += step; a = trunc(f); i += a; f -= a" does. The linear
+// routines interpolate with that fraction in double precision and round each output value
+// to single precision once; the bandlimited routine works in single precision throughout,
+// from the fraction rounded to the nearest float.
 //
 // Frames outside the audio (before frame 0, or at or after the frame count) read as
 // silence. In particular, when the linear routines stand on the last frame, the frame
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 
 namespace hx {
 
@@ -69,7 +73,8 @@ struct Stepper {
         i += stepWhole + (next < f ? 1 : 0);
         f = next;
     }
-    float Fraction() const { return static_cast<float>(f >> 40) * 0x1p-24f; }
+    double FractionDouble() const { return static_cast<double>(f) * 0x1p-64; }
+    float FractionFloat() const { return static_cast<float>(f) * 0x1p-64f; }
     double Position() const { return static_cast<double>(i) + static_cast<double>(f) * 0x1p-64; }
 };
 
@@ -102,11 +107,16 @@ int OutputChannels(const ResampleRequest& r) {
     return r.outputChannels >= 2 ? 2 : 1;
 }
 
-// Records the frame index and fraction of the next n output frames.
-void Walk(Stepper& st, int n, std::int64_t* idx, float* frac) {
+// The drop/hold routines use no fraction.
+struct NoFraction {};
+
+// Records the frame index and (in the routine's precision) the fraction of the next n
+// output frames.
+template <class Frac> void Walk(Stepper& st, int n, std::int64_t* idx, Frac* frac) {
     for (int k = 0; k < n; ++k) {
         idx[k] = st.i;
-        frac[k] = st.Fraction();
+        if constexpr (std::is_same_v<Frac, double>) frac[k] = st.FractionDouble();
+        if constexpr (std::is_same_v<Frac, float>) frac[k] = st.FractionFloat();
         st.Advance();
     }
 }
@@ -138,10 +148,10 @@ void Fetch(const ResampleRequest& r, const std::int64_t* idx, int n, bool inside
     }
 }
 
-// v[k] := (1 - f) * a + f * b, in place in a.
-void Blend(int n, const float* frac, float* a, const float* b) {
+// v[k] := (1 - f) * a + f * b in double precision, rounded to single, in place in a.
+void Blend(int n, const double* frac, float* a, const float* b) {
     for (int k = 0; k < n; ++k)
-        a[k] = (1.0f - frac[k]) * a[k] + frac[k] * b[k];
+        a[k] = static_cast<float>((1.0 - frac[k]) * a[k] + frac[k] * b[k]);
 }
 
 void Put(int n, const float* v, float* out) {
@@ -164,12 +174,12 @@ void PutPair(int n, const float* left, const float* right, float* out) {
 }
 
 // The shared block loop: `block(n, idx, frac, out)` writes n frames.
-template <class Block> void Run(const ResampleRequest& r, double step, Block block) {
+template <class Frac, class Block> void Run(const ResampleRequest& r, double step, Block block) {
     if (!Usable(r)) return;
     Stepper st = Start(*r.position, step);
     const int channels = OutputChannels(r);
     std::int64_t idx[kBlock];
-    float frac[kBlock];
+    Frac frac[kBlock];
     float* out = r.output;
     for (int done = 0; done < r.outputFrames; done += kBlock) {
         const int n = std::min(kBlock, r.outputFrames - done);
@@ -265,7 +275,7 @@ const std::array<float, kSincTableSize - 1>& SincDifferenceTable() {
 
 void ResampleLinearMono(const ResampleRequest& r) noexcept {
     const bool twice = OutputChannels(r) == 2;
-    Run(r, r.step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
+    Run<double>(r, r.step, [&](int n, const std::int64_t* idx, const double* frac, float* out) {
         float a[kBlock], b[kBlock];
         const bool inside = Inside(idx, n, FrameCount(r), 1);
         Fetch(r, idx, n, inside, 1, 0, 0, a);
@@ -277,7 +287,7 @@ void ResampleLinearMono(const ResampleRequest& r) noexcept {
 
 void ResampleLinearStereo(const ResampleRequest& r) noexcept {
     const bool both = OutputChannels(r) == 2;
-    Run(r, r.step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
+    Run<double>(r, r.step, [&](int n, const std::int64_t* idx, const double* frac, float* out) {
         float left[kBlock], right[kBlock], next[kBlock];
         const bool inside = Inside(idx, n, FrameCount(r), 1);
         Fetch(r, idx, n, inside, 2, 0, 0, left);
@@ -293,7 +303,7 @@ void ResampleLinearStereo(const ResampleRequest& r) noexcept {
 
 void ResampleDropMono(const ResampleRequest& r) noexcept {
     const bool twice = OutputChannels(r) == 2;
-    Run(r, r.step, [&](int n, const std::int64_t* idx, const float*, float* out) {
+    Run<NoFraction>(r, r.step, [&](int n, const std::int64_t* idx, const NoFraction*, float* out) {
         const bool inside = Inside(idx, n, FrameCount(r), 0);
         if (!twice) return Fetch(r, idx, n, inside, 1, 0, 0, out);
         float v[kBlock];
@@ -304,7 +314,7 @@ void ResampleDropMono(const ResampleRequest& r) noexcept {
 
 void ResampleDropStereo(const ResampleRequest& r) noexcept {
     const bool both = OutputChannels(r) == 2;
-    Run(r, r.step, [&](int n, const std::int64_t* idx, const float*, float* out) {
+    Run<NoFraction>(r, r.step, [&](int n, const std::int64_t* idx, const NoFraction*, float* out) {
         const bool inside = Inside(idx, n, FrameCount(r), 0);
         if (!both) return Fetch(r, idx, n, inside, 2, 0, 0, out);
         float left[kBlock], right[kBlock];
@@ -323,7 +333,7 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
     const int channels = OutputChannels(r);
     const bool stereo = r.sourceChannels == 2;
     const std::int64_t frames = FrameCount(r);
-    Run(r, step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
+    Run<float>(r, step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
         // The taps of the whole block are placed first: their divisions then overlap
         // instead of holding up each frame's sums.
         Taps placed[kBlock];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -61,6 +62,137 @@ TEST(SincTable, IsAWindowedSincWithEightStepsPerZeroCrossing) {
     EXPECT_NEAR(t[28], std::sin(x) / x * w, 1e-6);
     for (int m = 0; m < 48; ++m)
         EXPECT_EQ(d[m], t[m + 1] - t[m]) << m;
+}
+
+// Every entry exactly as the table is defined: the sinc of k times the single-precision
+// pi/8 stored as a float, then windowed in double precision (0.54 as a float) and stored
+// as a float again.
+TEST(SincTable, EntriesAreBuiltInTheirStatedPrecision) {
+    BuildSincTable();
+    std::array<float, 49> expected{};
+    expected[24] = 1.0f;
+    for (int k = 1; k <= 23; ++k) {
+        const double x = k * static_cast<double>(0.3926991f);
+        expected[24 - k] = expected[24 + k] = static_cast<float>(std::sin(x) / x);
+    }
+    for (int i = 0; i < 49; ++i) {
+        const double w = static_cast<double>(0.54f) - 0.46 * std::cos(i * 0.1308996938995747);
+        expected[i] = static_cast<float>(expected[i] * w);
+    }
+    for (int i = 0; i < 49; ++i)
+        EXPECT_EQ(SincTable()[i], expected[i]) << i;
+}
+
+// The position stepped as the routines define it, in extended precision.
+struct Stepping {
+    std::int64_t i;
+    long double f;
+    Stepping(double position) : i(static_cast<std::int64_t>(position)), f(position - i) {}
+    void Next(long double step) {
+        f += step;
+        const auto a = static_cast<std::int64_t>(f);
+        i += a;
+        f -= a;
+    }
+};
+
+std::vector<std::int16_t> Noise(int values, unsigned seed) {
+    std::vector<std::int16_t> v(values);
+    for (auto& x : v) {
+        seed = seed * 1103515245u + 12345u;
+        x = static_cast<std::int16_t>(seed >> 16);
+    }
+    return v;
+}
+
+// Linear interpolation with the extended-precision fraction, each value rounded to single
+// precision once: a third of the way from 0 to 30000 is exactly 10000, not a value a few
+// thousandths below it (which a fraction cut to single precision gives, and which the
+// renderer would truncate to 9999).
+TEST(Resampler, LinearInterpolatesWithTheFullFraction) {
+    const Result third =
+        Resample(ResamplerMethod::Linear, {0, 30000, -30000}, 1, 1, 0.0, 1.0 / 3.0, 6);
+    EXPECT_EQ(third.out,
+              (std::vector<float>{0.0f, 10000.0f, 20000.0f, 30000.0f, 10000.0f, -10000.0f}));
+    for (int channels : {1, 2}) {
+        const auto audio = Noise(3000 * channels, 99);
+        for (double step : {1.0 / 3.0, 0.7, 1.0007, 1.7, 0.0123}) {
+            const double start = 2.6180339887;
+            const int n =
+                static_cast<int>(2500 / step) < 1500 ? static_cast<int>(2500 / step) : 1500;
+            const Result r = Resample(ResamplerMethod::Linear, audio, channels, 2, start, step, n);
+            Stepping p(start);
+            for (int k = 0; k < n; ++k, p.Next(step)) {
+                for (int c = 0; c < 2; ++c) {
+                    const int ch = channels == 2 ? c : 0;
+                    const long double a = audio[p.i * channels + ch];
+                    const long double b = audio[(p.i + 1) * channels + ch];
+                    const float v = static_cast<float>((1 - p.f) * a + p.f * b);
+                    ASSERT_EQ(r.out[2 * k + c], v) << step << " frame " << k << " channel " << c;
+                }
+            }
+        }
+    }
+}
+
+// The bandlimited routine step by step as defined: the step and the fraction in single
+// precision, the first tap no earlier than frame 0, the tap count from the table position
+// of the first tap, taps at or past the frame count dropped, interpolated coefficients,
+// and each sum scaled by 2c.
+std::vector<float> BandlimitedByDefinition(const std::vector<std::int16_t>& audio, int channels,
+                                           int outChannels, double position, double step,
+                                           int frames) {
+    const auto& T = SincTable();
+    const auto& D = SincDifferenceTable();
+    const std::int64_t count = static_cast<std::int64_t>(audio.size()) / channels;
+    const float s = static_cast<float>(step);
+    const float c = s > 1.0f ? 0.4f / s : 0.4f;
+    const float t = 16.0f * c;
+    std::vector<float> out;
+    Stepping p(position);
+    for (int n = 0; n < frames; ++n, p.Next(s)) {
+        const float f = static_cast<float>(p.f);
+        const float x0 = (c * f * -0.33333334f + 0.5f) * 48.0f;
+        std::int64_t m = static_cast<std::int64_t>(x0 / t);
+        if (m > p.i) m = p.i;
+        float x = x0 - static_cast<float>(m) * t;
+        const auto taps = static_cast<std::int64_t>((48.0f - x) / t + 1.0f);
+        float sum[2] = {0.0f, 0.0f};
+        for (std::int64_t j = p.i - m; j < p.i - m + taps && j < count; ++j) {
+            const int k = static_cast<int>(x);
+            const float g = k < 48 ? T[k] + (x - static_cast<float>(k)) * D[k] : T[48];
+            for (int ch = 0; ch < channels; ++ch)
+                sum[ch] += static_cast<float>(audio[j * channels + ch]) * g;
+            x += t;
+        }
+        const float left = sum[0] * (2.0f * c), right = sum[1] * (2.0f * c);
+        if (outChannels == 2) {
+            out.push_back(left);
+            out.push_back(channels == 2 ? right : left);
+        } else {
+            out.push_back(channels == 2 ? 0.5f * left + 0.5f * right : left);
+        }
+    }
+    return out;
+}
+
+TEST(Resampler, BandlimitedFollowsItsDefinitionExactly) {
+    for (int channels : {1, 2}) {
+        const auto audio = Noise(400 * channels, 5);
+        for (int outChannels : {1, 2}) {
+            for (double step : {0.5, 1.0, 1.0007, 1.7, 3.3, 0.123}) {
+                for (double start : {0.0, 0.75, 2.3, 377.9}) {
+                    const int n = 120;
+                    const Result r = Resample(ResamplerMethod::Bandlimited, audio, channels,
+                                              outChannels, start, step, n);
+                    const std::vector<float> expected =
+                        BandlimitedByDefinition(audio, channels, outChannels, start, step, n);
+                    ASSERT_EQ(r.out, expected)
+                        << channels << "->" << outChannels << " step " << step << " from " << start;
+                }
+            }
+        }
+    }
 }
 
 TEST(Resampler, LinearStepOneCopiesFramesExactly) {
