@@ -14,7 +14,9 @@ void Say(const std::string& text) {
     UserPrompts().Show(text, Icon::Exclamation);
 }
 
-const char* LayerFault(CArchiveException::Cause cause) {
+} // namespace
+
+std::string_view LayerFileFailureText(CArchiveException::Cause cause) {
     switch (cause) {
     case CArchiveException::badIndex:
         return "Error loading layer file: bad file format";
@@ -23,11 +25,11 @@ const char* LayerFault(CArchiveException::Cause cause) {
     case CArchiveException::generic:
         return "Error loading layer file";
     default:
-        return nullptr;
+        return "";
     }
 }
 
-const char* PatchFault(CArchiveException::Cause cause) {
+std::string_view PatchFileFailureText(CArchiveException::Cause cause) {
     switch (cause) {
     case CArchiveException::badIndex:
         return "Error loading patch file: bad file format";
@@ -40,8 +42,6 @@ const char* PatchFault(CArchiveException::Cause cause) {
     }
 }
 
-} // namespace
-
 std::unique_ptr<CLayerDoc> LoadLayerFile(const std::string& path) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
@@ -53,7 +53,8 @@ std::unique_ptr<CLayerDoc> LoadLayerFile(const std::string& path) {
         CObjectArchive ar{std::string_view(bytes)};
         doc->Serialize(ar);
     } catch (const CArchiveException& e) {
-        if (const char* text = LayerFault(e.GetCause())) Say(text);
+        const std::string_view text = LayerFileFailureText(e.GetCause());
+        if (!text.empty()) Say(std::string(text));
         return nullptr;
     }
     doc->SetPathName(path);
@@ -72,7 +73,7 @@ std::unique_ptr<CPatchDoc> LoadPatchFile(const std::string& path) {
         CObjectArchive ar{std::string_view(bytes)};
         doc->Serialize(ar);
     } catch (const CArchiveException& e) {
-        Say(PatchFault(e.GetCause()));
+        Say(std::string(PatchFileFailureText(e.GetCause())));
         return nullptr;
     }
     doc->SetPathName(path);

@@ -3,8 +3,11 @@
 // by the command line. Each returns the loaded document, or null after its message.
 #pragma once
 
+#include "objects/archive.h"
+
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace hx {
 
@@ -22,5 +25,9 @@ std::unique_ptr<CLayerDoc> LoadLayerFile(const std::string& path);
 // format", "...: bad object type", "...: generic error", or "Error loading patch file"
 // for the other faults.
 std::unique_ptr<CPatchDoc> LoadPatchFile(const std::string& path);
+
+// The message that each loader shows for a fault of a malformed file ("" for none).
+std::string_view LayerFileFailureText(CArchiveException::Cause cause);
+std::string_view PatchFileFailureText(CArchiveException::Cause cause);
 
 } // namespace hx

@@ -65,6 +65,28 @@ TEST(BankLoader, MalformedFilesGiveNullAndTheirMessage) {
     }
 }
 
+TEST(BankLoader, EveryFaultHasItsMessage) {
+    // generic is never raised by the archive itself; the loaders still name it.
+    using E = CArchiveException;
+    const struct {
+        E::Cause cause;
+        const char* layer;
+        const char* patch;
+    } cases[] = {
+        {E::badIndex, "Error loading layer file: bad file format",
+         "Error loading patch file: bad file format"},
+        {E::badClass, "Error loading layer file: bad object type",
+         "Error loading patch file: bad object type"},
+        {E::generic, "Error loading layer file", "Error loading patch file: generic error"},
+        {E::endOfFile, "", "Error loading patch file"},
+        {E::badSchema, "", "Error loading patch file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LayerFileFailureText(c.cause), c.layer) << c.cause;
+        EXPECT_EQ(PatchFileFailureText(c.cause), c.patch) << c.cause;
+    }
+}
+
 TEST(BankLoader, UnreadableFilesSayWhich) {
     RecordingPrompts prompts;
     ScopedPrompts scope(prompts);
