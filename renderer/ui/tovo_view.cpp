@@ -17,15 +17,28 @@ int Trunc(double v) {
     return int(std::trunc(std::clamp(v, -1.0e6, 1.0e6)));
 }
 
+// The font with a character cell (ascent and descent) of about `cell` window pixels.
+QFont WithCellHeight(QFont font, double cell) {
+    font.setPixelSize(100);
+    double per100 = std::max(1, QFontMetrics(font).height());
+    font.setPixelSize(std::max(7, int(cell * 100 / per100)));
+    return font;
+}
+
 } // namespace
 
+// The x scale and the row height are single precision, and so are the products and sums
+// formed with them.
 struct CTovoView::Geometry {
-    int tracks = 0;    // N
-    double length = 1; // L (at least 1)
-    double rate = 0;   // r
-    double k = 0;      // 700 / L
-    double rowHeight = 0;
+    int tracks = 0;      // N
+    double length = 1;   // L (at least 1)
+    double rate = 0;     // r
+    float k = 0;         // 700 / L
+    float rowHeight = 0; // 600 / (N - 1)
     int xs = 100, xe = 100;
+    int RowTop(int track) const { return Trunc(float(track - 1) * rowHeight); }
+    int RowBottom(int track) const { return Trunc(float(RowTop(track)) + rowHeight); }
+    int BarEnd(uint32_t progress) const { return 100 + Trunc(float(progress) * k); }
 };
 
 CTovoView::CTovoView(CTovoDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
@@ -62,7 +75,7 @@ CTovoView::Geometry CTovoView::Measure() const {
     g.length = std::max<double>(doc_.SongLength(), 1.0);
     g.rate = doc_.OutputSampleRate();
     g.k = 700.0f / float(g.length);
-    g.rowHeight = g.tracks > 1 ? 600.0f / float(g.tracks - 1) : 0.0;
+    g.rowHeight = g.tracks > 1 ? 600.0f / float(g.tracks - 1) : 0.0f;
     g.xs = Trunc(doc_.StartSample() / g.length * 700) + 100;
     g.xe = Trunc(doc_.EndSample() / g.length * 700) + 100;
     return g;
@@ -71,8 +84,7 @@ CTovoView::Geometry CTovoView::Measure() const {
 QRect CTovoView::BarRect(int track) const {
     Geometry g = Measure();
     if (g.tracks < 2 || track < 1) return {};
-    int top = Trunc((track - 1) * g.rowHeight);
-    QRectF logical(QPointF(g.xs, top), QPointF(800, Trunc(top + g.rowHeight) + 1));
+    QRectF logical(QPointF(g.xs, g.RowTop(track)), QPointF(800, g.RowBottom(track) + 1));
     return Mapping().mapRect(logical).toAlignedRect().adjusted(-1, -1, 2, 2) & rect();
 }
 
@@ -117,7 +129,7 @@ void CTovoView::paintEvent(QPaintEvent* event) {
             DrawBackground(p, g);
             ++record_.backgrounds;
             for (int t = 1; t < g.tracks; ++t)
-                if (100 + Trunc(doc_.ProgressOf(t) * g.k) != 100) DrawBar(p, g, t);
+                if (g.BarEnd(doc_.ProgressOf(t)) != 100) DrawBar(p, g, t);
         } else {
             for (int t = 1; t < g.tracks && t < 64; ++t)
                 if (pendingBars_ >> t & 1) DrawBar(p, g, t);
@@ -129,7 +141,7 @@ void CTovoView::paintEvent(QPaintEvent* event) {
 }
 
 void CTovoView::DrawBackground(QPainter& p, const Geometry& g) {
-    const double R = g.rowHeight;
+    const float R = g.rowHeight;
     if (doc_.TrackMode() == 1) {
         Fill(p, g.xs, 1, g.xe, 600, rangeBrush_);
         p.setPen(rangePen_);
@@ -139,12 +151,12 @@ void CTovoView::DrawBackground(QPainter& p, const Geometry& g) {
         thick.setWidth(std::max(1, int(std::lround(3 * height() / double(kLogicalHeight)))));
         p.setPen(thick);
         for (int i = 1; i < g.tracks; ++i)
-            if (doc_.TrackSelected(i)) HLine(p, g.xs, g.xe, Trunc(R * i));
+            if (doc_.TrackSelected(i)) HLine(p, g.xs, g.xe, Trunc(R * float(i)));
     } else {
         for (int i = 1; i < g.tracks; ++i) {
             if (!doc_.TrackSelected(i)) continue;
-            int top = Trunc(R * (i - 1));
-            int bottom = Trunc(R + top);
+            int top = g.RowTop(i);
+            int bottom = g.RowBottom(i);
             Fill(p, g.xs, top + 1, g.xe, bottom, rangeBrush_);
             p.setPen(rangePen_);
             VLine(p, g.xs, top + 1, bottom);
@@ -167,22 +179,19 @@ void CTovoView::DrawBackground(QPainter& p, const Geometry& g) {
 }
 
 void CTovoView::DrawRows(QPainter& p, const Geometry& g) {
-    const double R = g.rowHeight;
     p.setPen(greyPen_);
     for (int j = 0; j < g.tracks; ++j)
-        HLine(p, 100, 800, Trunc(R * (j - 1)));
-    // The labels keep their shape however the window is stretched; the font is the row's
-    // height at most.
+        HLine(p, 100, 800, g.RowTop(j));
+    // The labels keep their shape however the window is stretched: a character cell of
+    // 25 logical units, but no taller than a row, so that many tracks never overlap.
     const double sy = height() / double(kLogicalHeight);
-    QFont font = labelFont_;
-    double logicalSize = std::min(20.0, R * 0.8);
-    font.setPixelSize(std::max(7, int(logicalSize * sy)));
+    QFont font = WithCellHeight(labelFont_, std::min(25.0, double(g.rowHeight)) * sy);
     p.setFont(font);
     p.setPen(QColor(0, 0, 0));
     QFontMetrics metrics(font);
     int margin = DX(97);
     for (int j = 1; j < g.tracks; ++j) {
-        int y = Trunc(R * (j - 1));
+        int y = g.RowTop(j);
         QString label = QString::fromStdString(doc_.Track(j).label);
         label = metrics.elidedText(label, Qt::ElideRight, margin);
         p.drawText(QPoint(DX(1) + 2, DY(y + 2) + metrics.ascent()), label);
@@ -190,12 +199,16 @@ void CTovoView::DrawRows(QPainter& p, const Geometry& g) {
 }
 
 void CTovoView::DrawBar(QPainter& p, const Geometry& g, int track) {
-    const double R = g.rowHeight;
-    int top = Trunc((track - 1) * R);
-    int right = 100 + Trunc(doc_.ProgressOf(track) * g.k);
-    int bottom = Trunc(top + R);
+    int right = g.BarEnd(doc_.ProgressOf(track));
     if (right <= g.xs) return;
-    Fill(p, g.xs, top + 1, right, bottom, barBrush_);
+    // A rectangle in the black pen, filled with the bar brush.
+    QRect r(QPoint(DX(g.xs), DY(g.RowTop(track) + 1)),
+            QPoint(DX(right) - 1, DY(g.RowBottom(track)) - 1));
+    if (!r.isValid()) return;
+    p.fillRect(r, barBrush_);
+    p.setPen(blackPen_);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
     record_.bars.push_back(track);
 }
 
@@ -209,13 +222,16 @@ int CTovoView::DY(double y) const {
 
 // Lines and rectangles are placed on whole window pixels, so that rows, bars and the
 // lines between them line up at every window size. Rectangles leave out their right and
-// bottom edges.
+// bottom edges. Lines on the right or bottom edge of the logical area (the end of the song,
+// the end of the last row) are kept on the window's last pixel, so that they show.
 void CTovoView::HLine(QPainter& p, double x1, double x2, double y) const {
-    p.drawLine(QPoint(DX(x1), DY(y)), QPoint(DX(x2), DY(y)));
+    int wy = std::min(DY(y), height() - 1);
+    p.drawLine(QPoint(DX(x1), wy), QPoint(DX(x2), wy));
 }
 
 void CTovoView::VLine(QPainter& p, double x, double y1, double y2) const {
-    p.drawLine(QPoint(DX(x), DY(y1)), QPoint(DX(x), DY(y2)));
+    int wx = std::min(DX(x), width() - 1);
+    p.drawLine(QPoint(wx, DY(y1)), QPoint(wx, DY(y2)));
 }
 
 void CTovoView::Fill(QPainter& p, double x1, double y1, double x2, double y2,
@@ -225,8 +241,8 @@ void CTovoView::Fill(QPainter& p, double x1, double y1, double x2, double y2,
 }
 
 void CTovoView::DrawListing(QPainter& p) {
-    QFont font = listingFont_;
-    font.setPixelSize(std::max(9, int(13 * height() / double(kLogicalHeight))));
+    // A character cell of 16 logical units.
+    QFont font = WithCellHeight(listingFont_, 16 * height() / double(kLogicalHeight));
     p.setFont(font);
     p.setPen(QColor(0, 0, 0));
     QString text = QString::fromStdString(doc_.CacheListing());
