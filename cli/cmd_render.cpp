@@ -189,20 +189,24 @@ void ApplyConstants(CTovoDoc& doc, const RenderOptions& o) {
     }
 }
 
-// Range, padding and tracks, converted as the settings sheet converts them.
+// Range, padding and tracks, converted as the settings sheet converts them: once a range
+// flag is given, both ends are taken from their measure/beat/tick values (the other end as
+// the document holds it), as OK on the sheet does.
 void ApplyRangeAndTracks(CTovoDoc& doc, const RenderOptions& o) {
-    uint32_t v[3];
-    if (!o.start.empty()) {
-        ParseMbt("--start", o.start, v);
-        doc.SetStartMbt(v[0], v[1], v[2]);
-        doc.SetStartSample(
-            doc.TicksToSamples(doc.MbtToTicks(uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]))));
-    }
-    if (!o.end.empty()) {
-        ParseMbt("--end", o.end, v);
-        doc.SetEndMbt(v[0], v[1], v[2]);
-        doc.SetEndSample(
-            doc.TicksToSamples(doc.MbtToTicks(uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]))));
+    if (!o.start.empty() || !o.end.empty()) {
+        const Mbt start = doc.StartMbt(), end = doc.EndMbt();
+        uint32_t s[3] = {start.measure, start.beat, start.tick};
+        uint32_t e[3] = {end.measure, end.beat, end.tick};
+        if (!o.start.empty()) ParseMbt("--start", o.start, s);
+        if (!o.end.empty()) ParseMbt("--end", o.end, e);
+        auto sample = [&](const uint32_t v[3]) {
+            return doc.TicksToSamples(
+                doc.MbtToTicks(uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2])));
+        };
+        doc.SetStartMbt(s[0], s[1], s[2]);
+        doc.SetEndMbt(e[0], e[1], e[2]);
+        doc.SetStartSample(sample(s));
+        doc.SetEndSample(sample(e));
     }
     if (o.padding)
         doc.SetEotPadding(uint32_t(Checked("--padding", JobKey::EotPadding, *o.padding)));

@@ -209,13 +209,20 @@ TEST(RenderCommand, FlagsShapeTheRender) {
         EXPECT_NE(r.out.find("Notes:\t" + std::to_string(c.notes) + "\n"), std::string::npos)
             << r.out;
     }
-    // The range is converted as the settings sheet converts it.
+    // The range is converted as the settings sheet converts it: both ends from their
+    // measure/beat/tick values, the end as the loader left it.
     RecordingPrompts quiet;
     ScopedPrompts installed(quiet);
     CTovoDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(s.song));
-    uint32_t start = doc.TicksToSamples(doc.MbtToTicks(2, 1, 0));
-    EXPECT_EQ(ReadWav(s.dir.File("f.wav")).samples.size(), 2u * (doc.SongLength() - start));
+    const Mbt e = doc.EndMbt();
+    const uint32_t end = doc.TicksToSamples(doc.MbtToTicks(e.measure, e.beat, e.tick));
+    const uint32_t start = doc.TicksToSamples(doc.MbtToTicks(2, 1, 0));
+    EXPECT_EQ(ReadWav(s.dir.File("f.wav")).samples.size(), 2u * (end - start));
+    // An end alone: from the start of the song to measure 2, beat 3.
+    std::string out = s.dir.File("e.wav");
+    ASSERT_EQ(RunCli(s.Args({"--end", "2:3", "--padding", "0", "-o", out})).status, 0);
+    EXPECT_EQ(ReadWav(out).samples.size(), 2u * doc.TicksToSamples(doc.MbtToTicks(2, 3, 0)));
 }
 
 TEST(RenderCommand, ExitStatuses) {
