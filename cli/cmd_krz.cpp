@@ -80,17 +80,16 @@ void SetupKrz(CLI::App& app) {
     list->add_flag("--json", args->json, "Print the entries as JSON");
     list->callback([args] { Finish(List(*args)); });
 
-    CLI::App* import = krz->add_subcommand("import", "Write one sample object as a sample file");
-    import->add_option("FILE", args->file, "Kurzweil PRAM file (.krz)")->required();
-    import->add_option("--index", args->index, "Which sample, counting from 1 in list order")
+    CLI::App* importer = krz->add_subcommand("import", "Write one sample object as a sample file");
+    importer->add_option("FILE", args->file, "Kurzweil PRAM file (.krz)")->required();
+    importer->add_option("--index", args->index, "Which sample, counting from 1 in list order")
         ->required();
-    import->add_option("-o,--output", args->output, "Sample file to write (.wav or .sam)")
+    importer->add_option("-o,--output", args->output, "Sample file to write (.wav or .sam)")
         ->required();
-    import->callback([args] { Finish(Import(*args));
-});
-} // namespace
+    importer->callback([args] { Finish(Import(*args)); });
+}
 
 static Registrar reg("krz", 51, &SetupKrz);
 
-} // namespace hx::cli
+} // namespace
 } // namespace hx::cli

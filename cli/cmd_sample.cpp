@@ -80,6 +80,17 @@ public:
         }
         return fallback;
     }
+    // An unsigned field with a range: "Please enter a positive integer." when it does not
+    // parse, the range message when it lies outside lo..hi (the default is checked too).
+    uint32_t UnsignedInRange(const std::string& flag, uint32_t fallback, uint32_t lo,
+                             uint32_t hi) const {
+        const uint32_t v = Unsigned(flag, fallback);
+        if (v < lo || v > hi) {
+            UsageError(flag + ": Please enter an integer between " + std::to_string(lo) + " and " +
+                       std::to_string(hi) + ".");
+        }
+        return v;
+    }
     // One of a set of words (a group of radio buttons).
     int Choice(const std::string& flag, int fallback, const std::vector<std::string>& words) const {
         if (!Given(flag)) return fallback;
@@ -376,8 +387,10 @@ void AddPitchOps(CLI::App* s) {
           {{"--radius", "Radius (msec), 1..10000"},
            {"--contour", "Contour, 0..1000: 0 = linear, 100 = equal squares (default 0)"}},
           [](CSampleDoc& doc, const OpOptions& o, const OpArgs&) {
-              uint32_t radius = uint32_t(o.Integer("--radius", 0, 1, 10000));
-              uint32_t contour = uint32_t(o.Integer("--contour", 0, 0, 1000));
+              // Without a loop the command stops before its dialog opens.
+              if (doc.loopLength == 0) return Result(CrossfadeLoop(doc, 0, 0));
+              uint32_t radius = o.UnsignedInRange("--radius", 0, 1, 10000);
+              uint32_t contour = o.UnsignedInRange("--contour", 0, 0, 1000);
               return Result(CrossfadeLoop(doc, radius, contour));
           });
     AddOp(s, "guess-pitch", "Guess pitch near the selection; --apply stores it", Writes::WithApply,

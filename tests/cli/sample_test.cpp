@@ -122,6 +122,10 @@ TEST_F(SampleCommand, ValuesOutsideTheDialogsRangesGiveItsMessage) {
         {{"crossfade-loop"}, "Please enter an integer between 1 and 10000."},
         {{"crossfade-loop", "--radius", "10", "--contour", "1001"},
          "Please enter an integer between 0 and 1000."},
+        // Both crossfade values are unsigned fields.
+        {{"crossfade-loop", "--radius", "-5"}, "Please enter a positive integer."},
+        {{"crossfade-loop", "--radius", "10", "--contour", "x"},
+         "Please enter a positive integer."},
         {{"rate", "--rate", "3999"}, "Please enter an integer between 4000 and 96000."},
         {{"resample", "--rate", "96001"}, "Please enter an integer between 4000 and 96000."},
         {{"gain", "--left-begin", "six"}, "Please enter an integer."},
@@ -133,8 +137,17 @@ TEST_F(SampleCommand, ValuesOutsideTheDialogsRangesGiveItsMessage) {
         {{"set-loop", "--start", "2000"}, "Please enter an integer between 0 and 998."},
     };
     std::string in = Write("in.wav", std::vector<int16_t>(2000, 7), true);
+    // The crossfade asks for its values only when the sample has a loop.
+    std::string looped = Write("looped.wav", std::vector<int16_t>(2000, 7), true);
+    {
+        CSampleDoc doc;
+        Read(looped, doc);
+        doc.SetLoop(500, 400);
+        ASSERT_TRUE(doc.SaveDocument(looped));
+    }
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"sample", c.args[0], in, "-o", Out()};
+        const std::string& file = c.args[0] == "crossfade-loop" ? looped : in;
+        std::vector<std::string> args = {"sample", c.args[0], file, "-o", Out()};
         args.insert(args.end(), c.args.begin() + 1, c.args.end());
         CliResult r = RunCli(args);
         EXPECT_EQ(r.status, 2) << c.args[0] << ": " << r.err;
