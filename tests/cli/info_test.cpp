@@ -113,6 +113,23 @@ TEST(InfoCommand, LayerFileJsonFromTheWriter) {
     EXPECT_EQ(RunJson(folder.File("w.LAY")), expected);
 }
 
+TEST(InfoCommand, EightBitAndSixteenBitNamesShowTheirCharacters) {
+    // Sample "Pé€" in 16-bit characters (the reader keeps it in the 8-bit code page, as
+    // 'P', 0xE9, 0x80); layer "ö" and its comment "x™" in 8-bit characters.
+    TempFolder folder;
+    WriteFile(folder.File("names.lay"),
+              Bytes({0x01, 0x00, 0xFF, 0xFE, 0xFF, 0x03, 'P',  0x00, 0xE9, 0x00, 0xAC, 0x20,      //
+                     0xFF, 0xFF, 0x01, 0x00, 0x07, 0x00, 'C',  'S',  'a',  'm',  'p',  'l',  'e', //
+                     0x00, 0x01, 0x00, 0x00, 0x00,                                                //
+                     0x01, 0x00, 0x01, 0xF6, 0xFF, 0xFF, 0x01, 0x00, 0x06, 0x00,                  //
+                     'C',  'L',  'a',  'y',  'e',  'r',  0x00, 0x00, 0x00, 0x00, 0x00, 0x00,      //
+                     0x02, 'x',  0x99, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00}));
+    Json j = RunJson(folder.File("names.lay"));
+    EXPECT_TRUE(j["samples"].contains("P\u00e9\u20ac")) << j.dump();
+    EXPECT_EQ(j["layers"]["\u00f6"]["comment"], "x\u2122");
+    EXPECT_EQ(j["layers"]["\u00f6"]["keyMap"]["1"], "P\u00e9\u20ac");
+}
+
 TEST(InfoCommand, PatchFileJsonFromExampleBytes) {
     TempFolder folder;
     WriteFile(folder.File("bank.pat"), kPatchExample);
