@@ -191,6 +191,36 @@ TEST(Render, LoopsRepeatTheirSegment) {
     }
 }
 
+TEST(Render, ShiftedLoopWrapsOneFrameBeforeItsEnd) {
+    // A ramp 0 .. 99 at 1.5 times the output rate, looped over frames 40 .. 99. The first
+    // span reads floor(100 / 1.5) = 66 frames at positions 0, 1.5 .. 97.5 and stops at 99.0;
+    // a shifted voice wraps once its position reaches the loop end - 1, to 99 - 60 = 39, and
+    // then reads 39, 40.5 .. 97.5 again and again, over chunk boundaries that cut its spans.
+    // On a ramp, linear interpolation and drop/hold give the same whole values here.
+    for (int method : {0, 2}) {
+        SCOPED_TRACE(method);
+        RenderFixture f;
+        SampleAudio a = BankBuilder::Ramp(100, 0);
+        a.rate = 66150;
+        a.loopStart = 40;
+        a.loopLength = 60;
+        CSample* s = f.bank.AddSample("Loop", a);
+        s->keyTracking = false;
+        f.bank.AddLayer("A")->Map(60, s);
+        FlatVolume(BankBuilder::AddEntry(f.bank.AddPatch(0), "A"));
+        MidiBuilder midi = Song(1);
+        midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(10, 0, 60).EndOfTrack();
+        f.Open(midi);
+        f.doc->SetResampleMethod(method);
+        std::vector<int16_t> out = f.Render();
+        ASSERT_EQ(out.size(), f.At(10));
+        for (uint32_t j = 0; j < out.size(); ++j) {
+            int expected = j < 66 ? int(1.5 * j) : 39 + int(1.5 * ((j - 66) % 40));
+            ASSERT_EQ(out[j], expected) << "at " << j;
+        }
+    }
+}
+
 TEST(Render, LoopedSampleWithoutARateHoldsItsFirstFrame) {
     // A rate of 0 gives the ratio 0: the voice never moves from its first frame, and the
     // span up to the loop end, infinitely long at that ratio, is held to the frames asked.
