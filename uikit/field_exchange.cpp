@@ -32,6 +32,11 @@ QString FormatNumber(double v) {
     return QString::number(v, 'g', 15);
 }
 
+// A field that already shows the text keeps its cursor and selection.
+void Show(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
 } // namespace
 
 QString IntegerMessage() {
@@ -81,13 +86,13 @@ void FieldExchange::Text(QLineEdit* edit, std::string& value) {
     if (Saving())
         value = edit->text().toStdString();
     else
-        edit->setText(QString::fromStdString(value));
+        Show(edit, QString::fromStdString(value));
 }
 
 void FieldExchange::Int(QLineEdit* edit, int& value) {
     if (Skip()) return;
     if (!Saving()) {
-        edit->setText(QString::number(value));
+        Show(edit, QString::number(value));
         return;
     }
     if (auto v = ParseInt(edit->text()))
@@ -99,7 +104,7 @@ void FieldExchange::Int(QLineEdit* edit, int& value) {
 void FieldExchange::Int(QLineEdit* edit, int& value, int lo, int hi) {
     if (Skip()) return;
     if (!Saving()) {
-        edit->setText(QString::number(value));
+        Show(edit, QString::number(value));
         return;
     }
     auto v = ParseInt(edit->text());
@@ -118,7 +123,7 @@ void FieldExchange::Unsigned(QLineEdit* edit, uint32_t& value) {
 void FieldExchange::Unsigned(QLineEdit* edit, uint32_t& value, uint32_t lo, uint32_t hi) {
     if (Skip()) return;
     if (!Saving()) {
-        edit->setText(QString::number(value));
+        Show(edit, QString::number(value));
         return;
     }
     auto v = ParseUnsigned(edit->text());
@@ -133,7 +138,7 @@ void FieldExchange::Unsigned(QLineEdit* edit, uint32_t& value, uint32_t lo, uint
 void FieldExchange::Number(QLineEdit* edit, double& value, double lo, double hi) {
     if (Skip()) return;
     if (!Saving()) {
-        edit->setText(FormatNumber(value));
+        Show(edit, FormatNumber(value));
         return;
     }
     auto v = ParseNumber(edit->text());

@@ -134,10 +134,13 @@ void CRangePage::Exchange(FieldExchange& dx) {
 }
 
 void CRangePage::Edited(bool start) {
-    // The wall time no longer matches the fields: it stays blank until Recalc. The fields
-    // are checked (with their messages) by Recalc, on leaving the page and on OK, not
-    // while a number is being typed.
+    // Every change reads and checks all fields; a field that does not parse shows its
+    // message and gets back the last value that did. The wall time no longer matches the
+    // fields: it stays blank until Recalc.
+    bool read = UpdateData(true);
     (start ? startWall_ : endWall_)->clear();
+    UpdateData(false);
+    if (!read) SelectFailedField();
 }
 
 void CRangePage::OnRecalc() {

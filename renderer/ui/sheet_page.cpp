@@ -13,7 +13,7 @@ bool SheetPage::UpdateData(bool save) {
     FieldExchange dx(save ? FieldExchange::Direction::FromControls
                           : FieldExchange::Direction::ToControls);
     Exchange(dx);
-    failed_ = dx.FailedField();
+    if (save) failed_ = dx.FailedField();
     return !dx.Failed();
 }
 

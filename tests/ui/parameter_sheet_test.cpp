@@ -371,6 +371,55 @@ TEST_F(ParameterSheetTest, RangeWallTextsBlankAfterAnEditUntilRecalc) {
     EXPECT_EQ(range->StartWall()->text(), QStringLiteral("1:30.000"));
 }
 
+TEST_F(ParameterSheetTest, TypingIntoTheRangeChecksTheFieldsAtOnce) {
+    struct Case {
+        int field;
+        const char* keys; // typed over the selected field
+        const char* message;
+        const char* after; // the field's text afterwards
+        bool startWallBlank, endWallBlank;
+    };
+    const Case cases[] = {
+        {4228, "2", nullptr, "2", true, false},
+        {4229, "7", nullptr, "7", false, true},
+        {4226, "x", "Please enter an integer.", "0", true, false},
+        {4224, "0", "Please enter an integer between 1 and 999999.", "1", true, false},
+        {4227, "1000000", "Please enter an integer between 1 and 999999.", "100000", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        prompts_.Clear();
+        CParameterSheet sheet(*doc_);
+        sheet.show();
+        ASSERT_TRUE(sheet.SetActivePage(kRange));
+        ui::CRangePage* range = sheet.RangePage();
+        QLineEdit* edit = range->Field(c.field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+        std::vector<std::string> expected;
+        if (c.message) expected.push_back(c.message);
+        EXPECT_EQ(prompts_.Texts(), expected);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.after));
+        EXPECT_EQ(range->StartWall()->text().isEmpty(), c.startWallBlank);
+        EXPECT_EQ(range->EndWall()->text().isEmpty(), c.endWallBlank);
+        if (c.message) {
+            EXPECT_EQ(sheet.focusWidget(), edit);
+            EXPECT_EQ(edit->selectedText(), edit->text());
+        }
+    }
+    // The EOT padding has no wall text: typing there checks nothing at once.
+    prompts_.Clear();
+    CParameterSheet sheet(*doc_);
+    sheet.show();
+    sheet.SetActivePage(kRange);
+    QLineEdit* padding = sheet.RangePage()->Field(4159);
+    padding->selectAll();
+    QTest::keyClicks(padding, QStringLiteral("x"));
+    EXPECT_TRUE(prompts_.Texts().empty());
+    EXPECT_FALSE(sheet.RangePage()->StartWall()->text().isEmpty());
+}
+
 TEST_F(ParameterSheetTest, MidiViewOfAConductorOnlyFileIsEmpty) {
     MidiBuilder midi(1, 96);
     midi.AddTrack().Tempo(0, 500000).EndOfTrack();
