@@ -152,7 +152,7 @@ bool BuildDemoSample(CSampleDoc& doc, const std::vector<DemoPartial>& partials,
         const uint32_t start = doc.frames * kFlatFrom / 100 + 64;
         const uint32_t end = std::min(start + loop.length, doc.frames - kTail);
         doc.SetLoop(start, end - start);
-        const uint32_t out = std::min(kTail / 2, MsFrames(10));
+        const uint32_t out = std::min(kTail / 2, MsFrames(20));
         Fade(doc, doc.frames - out, out, false);
     } else {
         const uint32_t share = uint32_t(doc.frames * shape.fadeOutShare);

@@ -45,7 +45,7 @@ struct DemoSampleShape {
     double shiftUp = kDemoShiftUp; // half steps above its pitch that the sample plays at
     double fadeInMs = 2.0;
     // One-shot samples fade out over this share of their length (at least 10 ms); looped
-    // ones over their last 10 ms, after the loop.
+    // ones over their last 20 ms, after the loop.
     double fadeOutShare = 0.1;
 };
 

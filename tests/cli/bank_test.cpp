@@ -6,9 +6,12 @@
 #include "cli_run.h"
 #include "temp_folder.h"
 
+#include "editor/samples/synthesize.h"
+#include "objects/envelope.h"
 #include "objects/layer.h"
 #include "objects/layer_doc.h"
 #include "objects/music.h"
+#include "objects/note_on_routing.h"
 #include "objects/patch.h"
 #include "objects/patch_doc.h"
 #include "objects/sample.h"
@@ -21,8 +24,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -30,6 +35,51 @@ namespace hx::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Spectra of short stretches of audio: a Hann window and a radix-2 transform.
+constexpr int kSpectrumSize = 4096;
+
+std::vector<double> PowerSpectrum(const std::vector<int16_t>& audio, std::size_t first,
+                                  int channels) {
+    std::vector<std::complex<double>> x(kSpectrumSize);
+    for (int i = 0; i < kSpectrumSize; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / kSpectrumSize);
+        x[i] = w * audio[(first + i) * channels];
+    }
+    for (int i = 1, j = 0; i < kSpectrumSize; ++i) {
+        int bit = kSpectrumSize >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (int len = 2; len <= kSpectrumSize; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2 * M_PI / len);
+        for (int i = 0; i < kSpectrumSize; i += len) {
+            std::complex<double> w = 1.0;
+            for (int k = 0; k < len / 2; ++k, w *= step) {
+                const std::complex<double> a = x[i + k], b = x[i + k + len / 2] * w;
+                x[i + k] = a + b;
+                x[i + k + len / 2] = a - b;
+            }
+        }
+    }
+    std::vector<double> power(kSpectrumSize / 2);
+    for (int k = 0; k < kSpectrumSize / 2; ++k)
+        power[k] = std::norm(x[k]);
+    return power;
+}
+
+// The share of the power at or above `limit` Hz in the window that starts at `first`.
+double ShareAbove(const CSampleDoc& doc, std::size_t first, double limit) {
+    const std::vector<double> power = PowerSpectrum(doc.audio, first, doc.Channels());
+    double total = 0.0, above = 0.0;
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        total += power[k];
+        if (double(k) * doc.sampleRate / kSpectrumSize >= limit) above += power[k];
+    }
+    return total > 0.0 ? above / total : 0.0;
+}
 
 // The layers whose sounds sustain on a loop.
 const std::set<std::string> kSustained = {"Organ", "Strings", "Brass", "Reed",
@@ -135,6 +185,129 @@ TEST_F(DemoBank, NotesStayNearTheirSamplesAndLoopsHoldWholePeriods) {
         layers->ClearCache();
     }
     EXPECT_EQ(looped, int(kSustained.size()) * 11);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+}
+
+// No sample holds a harmonic that would fold back below half the output rate: a tuned
+// sample is played up to the highest key that its layer maps to it, and a half step of
+// pitch bend above that, and must still stay under 0.45 × the rate (so a naive square or
+// triangle wave, whose harmonics run on past it, is out). The measure itself is checked
+// first on a naive square wave.
+TEST_F(DemoBank, NoSampleHoldsHarmonicsThatFoldBackWhenPlayed) {
+    constexpr double kMostAbove = 1e-6; // -60 dB of the window's power, above the 16-bit noise
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    {
+        CSampleDoc naive;
+        naive.InitNew();
+        naive.sampleRate = 44100;
+        SynthesizeSettings square;
+        square.existing = SynthExisting::Replace;
+        square.pitchSource = SynthPitchSource::Frequency;
+        square.frequency = 1000.0;
+        square.wave = SynthWave::Square;
+        ASSERT_TRUE(Synthesize(naive, square));
+        EXPECT_GT(ShareAbove(naive, 1000, 0.45 * 44100 / std::pow(2.0, 6 / 12.0)), 1e-3);
+    }
+    auto layers = LoadLayerFile(File("Hx.lay"));
+    ASSERT_TRUE(layers);
+    std::map<CSample*, int> topKey; // the highest key each sample plays
+    for (const auto& [name, layer] : layers->Layers())
+        for (int key = 0; key < 128; ++key) {
+            CSample* sample = nullptr;
+            if (layer->Lookup(key, sample) && sample)
+                topKey[sample] = std::max(topKey[sample], key + layer->transpose);
+        }
+    ASSERT_GE(topKey.size(), 100u);
+    for (const auto& [sample, key] : topKey) {
+        CSampleDoc doc;
+        ASSERT_TRUE(doc.ReadWav(File(sample->path))) << sample->path;
+        ASSERT_GT(doc.pitch, 0.0) << sample->path;
+        const double up = sample->keyTracking
+                              ? std::max(0.0, 12 * std::log2(KeyToFrequency(key) / doc.pitch)) + 1
+                              : 0.0;
+        const double limit = 0.45 * doc.sampleRate / std::pow(2.0, up / 12.0);
+        // A stretch past the onset: the loop, or a tenth into a one-shot sound.
+        const std::size_t first = doc.HasLoop() ? doc.loopStart : doc.frames / 10;
+        ASSERT_LE(first + kSpectrumSize, doc.frames) << sample->path;
+        EXPECT_LT(ShareAbove(doc, first, limit), kMostAbove)
+            << sample->path << " above " << limit << " Hz";
+    }
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+}
+
+// A sample that starts or stops on a value far from 0 clicks: every sample starts at 0 and
+// rises over a fraction of a millisecond, and ends at 0 (a one-shot sound plays to its end
+// when the note outlasts it, and a looped one's end is faded too).
+TEST_F(DemoBank, SamplesStartAndEndWithoutAStep) {
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    auto layers = LoadLayerFile(File("Hx.lay"));
+    ASSERT_TRUE(layers);
+    ASSERT_FALSE(layers->Samples().empty());
+    for (const auto& [name, sample] : layers->Samples()) {
+        CSampleDoc doc;
+        ASSERT_TRUE(doc.ReadWav(File(sample->path))) << sample->path;
+        ASSERT_GT(doc.frames, 1000u) << name;
+        int peak = 0;
+        for (int16_t v : doc.audio)
+            peak = std::max(peak, std::abs(int(v)));
+        EXPECT_EQ(doc.audio.front(), 0) << name;
+        EXPECT_EQ(doc.audio.back(), 0) << name;
+        const uint32_t rise = doc.sampleRate / 5000; // 0.2 ms
+        for (uint32_t i = 0; i < rise; ++i)
+            ASSERT_LT(std::abs(int(doc.audio[i])), peak / 2) << name << " frame " << i;
+        const uint32_t tail = doc.sampleRate / 1000; // the last millisecond
+        for (uint32_t i = doc.frames - tail; i < doc.frames; ++i)
+            ASSERT_LT(std::abs(int(doc.audio[i])), peak / 100) << name << " frame " << i;
+    }
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+}
+
+// The renderer takes a voice's envelope level once per granule (44 frames, a millisecond at
+// 44.1 kHz) and holds it, so a fast change of level comes out as audible steps. For every
+// patch, at low, middle and high keys after the key routings, the envelope of a note of
+// 1.5 seconds never moves more than half a decibel from one granule to the next above
+// -60 dB, neither in its attack and decay nor in its release.
+TEST_F(DemoBank, EnvelopesMoveInSmallStepsFromGranuleToGranule) {
+    constexpr uint32_t kRate = 44100, kGranule = 44, kNote = 3 * kRate / 2;
+    constexpr double kMostStepDb = 0.5;
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    auto patches = LoadPatchFile(File("Hx.pat"));
+    ASSERT_TRUE(patches);
+    const std::vector<uint8_t> controllers(128, 0);
+    int checked = 0;
+    for (int program = 0; program < 128; ++program) {
+        const CPatch* patch = patches->GetPatch(program, false);
+        ASSERT_NE(patch, nullptr) << program;
+        for (int i = 0; i < patch->GetLayerCount(); ++i) {
+            const CLayerParams& lp = *patch->GetLayer(i);
+            EXPECT_GE(lp.envelope.ReleaseMs(), 120) << patch->name << " " << lp.layerName;
+            for (int key : {0, 60, 127}) {
+                CEnvelope envelope;
+                envelope.Assign(lp.envelope);
+                float gain = 1.0f;
+                lp.keyRoutings.Apply(gain, envelope, key, 100, controllers.data());
+                const uint32_t end = kNote + envelope.Prepare(kRate);
+                double before = NAN, worst = 0.0;
+                uint32_t where = 0;
+                for (uint32_t at = 0; at <= end; at += kGranule) {
+                    const double db = 6 * std::log2(std::max(envelope.GetLevel(at, kNote), 1e-9f));
+                    if (!std::isnan(before) && std::max(db, before) > -60.0 &&
+                        std::abs(db - before) > worst) {
+                        worst = std::abs(db - before);
+                        where = at;
+                    }
+                    before = db;
+                }
+                EXPECT_LE(worst, kMostStepDb) << patch->name << " " << lp.layerName << " key "
+                                              << key << " at sample " << where;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 3 * 128);
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
 }
 
