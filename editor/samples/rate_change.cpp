@@ -19,7 +19,7 @@ bool ChangePlaybackRate(CSampleDoc& doc, uint32_t newRate) {
         return false;
     }
     doc.sampleRate = newRate;
-    FinishSampleEdit(doc);
+    FinishRateEdit(doc);
     return true;
 }
 

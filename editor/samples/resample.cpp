@@ -128,7 +128,7 @@ bool Resample(CSampleDoc& doc, const ResampleSettings& settings) {
     for (uint32_t* marker : {&doc.playStart, &doc.playLength, &doc.loopStart, &doc.loopLength,
                              &doc.viewStart, &doc.viewLength})
         *marker = Scaled(*marker, step);
-    FinishSampleEdit(doc);
+    FinishRateEdit(doc);
     return true;
 }
 

@@ -127,7 +127,7 @@ bool Synthesize(CSampleDoc& doc, const SynthesizeSettings& settings) {
         return false;
     }
     if (frames > 0 && doc.sampleRate > 0) AddWave(doc, settings, f, frames);
-    FinishSampleEdit(doc);
+    FinishRateEdit(doc);
     return true;
 }
 

@@ -52,6 +52,7 @@ TEST(ChangePlaybackRate, RelabelsTheRateOnly) {
     EXPECT_EQ(doc.loopLength, 51u);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(spy.hints, std::vector<long>{0});
+    EXPECT_TRUE(spy.modifiedAtUpdate); // marked modified, then the views update
     for (uint32_t bad : {3999u, 96001u, 0u}) {
         EXPECT_FALSE(ChangePlaybackRate(doc, bad)) << bad;
         EXPECT_EQ(doc.sampleRate, 22050u);
@@ -82,6 +83,22 @@ TEST(Resample, HalvingTheRateHalvesLengthAndMarkers) {
             EXPECT_EQ(doc.viewLength, 45u);
             EXPECT_TRUE(doc.IsModified());
         }
+    }
+}
+
+// Like the change of playback rate, Resample marks the document modified before the
+// views update (the amplitude operations do it the other way round).
+TEST(Resample, MarksModifiedThenUpdatesTheViews) {
+    for (ResampleMode mode : {ResampleMode::Rate, ResampleMode::Pitch}) {
+        CSampleDoc doc;
+        FillDoc(doc, Sine(100, 1, 25, 5000), false);
+        UpdateSpy spy(doc);
+        ResampleSettings s = ToRate(22050, ResamplerMethod::Linear);
+        s.mode = mode;
+        s.pitchText = "A 5";
+        ASSERT_TRUE(Resample(doc, s));
+        EXPECT_EQ(spy.hints, std::vector<long>{0});
+        EXPECT_TRUE(spy.modifiedAtUpdate);
     }
 }
 

@@ -56,6 +56,20 @@ TEST(Synthesize, ReplaceMakesANewMonoSampleOfTheLength) {
     }
 }
 
+// Synthesize marks the document modified before the views update, in both modes.
+TEST(Synthesize, MarksModifiedThenUpdatesTheViews) {
+    for (SynthExisting existing : {SynthExisting::Replace, SynthExisting::Add}) {
+        CSampleDoc doc;
+        FillDoc(doc, std::vector<int16_t>(64, 5), false);
+        UpdateSpy spy(doc);
+        SynthesizeSettings s = Replace(10, SynthLengthUnit::Msecs, 440.0);
+        s.existing = existing;
+        ASSERT_TRUE(Synthesize(doc, s));
+        EXPECT_EQ(spy.hints, std::vector<long>{0});
+        EXPECT_TRUE(spy.modifiedAtUpdate);
+    }
+}
+
 TEST(Synthesize, NoteTextGivesThePitch) {
     CSampleDoc doc;
     FillDoc(doc, {}, false);
