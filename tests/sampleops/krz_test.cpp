@@ -45,6 +45,45 @@ TEST(KrzFile, ListsSampleObjectsInFileOrderWithRootKeyAndRate) {
     }
 }
 
+// One sample object written out byte by byte, big-endian: the list entry, the header
+// offset, the audio at D + 4 x the start address, and the loop that runs to the end.
+TEST(KrzFile, ReadsTheFieldsAtTheirOffsets) {
+    const unsigned char bytes[] = {
+        'P', 'R', 'A', 'M', 0x00, 0x00, 0x00, 0x8C,                             // magic, D = 140
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // not read
+        // Block at 32, 104 bytes: negated length, type 0x98, 3 bytes, N = 4, "Hrn\0".
+        0xFF, 0xFF, 0xFF, 0x98, 0x98, 0xAA, 0xBB, 0xCC, 0x00, 0x04, 'H', 'r', 'n', 0x00,
+        // Sample header at 46: root key 69 at +10, start 1 at +20, loop start 2 at +28,
+        // end 4 at +32, period 22676 ns at +40; the other bytes are not read.
+        0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x45, 0x11, // +0
+        0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x00, 0x00, 0x00, 0x01, // +12
+        0x11, 0x11, 0x11, 0x11, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x04, // +24
+        0x11, 0x11, 0x11, 0x11, 0x00, 0x00, 0x58, 0x94, 0x11, 0x11, 0x11, 0x11, // +36
+        0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, // +48
+        0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, // +60
+        0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, // +72
+        0x11, 0x11, 0x11, 0x11,                                                 // +84
+        0x22, 0x22,                         // the rest of the block
+        0x00, 0x00, 0x00, 0x00,             // at 136: a length of 0 ends the list
+        0x7F, 0x7F, 0x7F, 0x7F,             // D = 140: the sample data, address 0
+        0x12, 0x34, 0xFF, 0xFE, 0x80, 0x00, // address 1 (offset 144): three frames
+    };
+    KrzFile krz;
+    ASSERT_TRUE(krz.OpenBytes(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes)));
+    ASSERT_EQ(krz.Entries().size(), 1u);
+    const KrzEntry& e = krz.Entries()[0];
+    EXPECT_EQ(e.Text(), "Hrn (pitch A 4, rate 44099)");
+    EXPECT_EQ(e.rootKey, 69);
+    EXPECT_EQ(e.headerOffset, 46u);
+    auto sample = krz.Read(0);
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->frames, 3u);
+    EXPECT_EQ(sample->audio, (std::vector<int16_t>{0x1234, -2, -32768}));
+    EXPECT_EQ(sample->loopStart, 1u);
+    EXPECT_EQ(sample->loopLength, 2u);
+    EXPECT_EQ(sample->rate, 44099u);
+}
+
 TEST(KrzFile, FirstObjectAtOffset32HasItsHeaderAfterTheName) {
     KrzFile krz;
     ASSERT_TRUE(krz.OpenBytes(KrzBuilder().Sample({.name = "Bell", .type = 0x99}).Build()));
