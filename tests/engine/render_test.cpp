@@ -262,6 +262,61 @@ TEST(Render, ShiftedVoiceReadsAtItsRatio) {
         ASSERT_EQ(out[i], i < 499 ? int(2 * i + 1) : 0) << i;
 }
 
+TEST(Render, VoiceThatCannotAdvanceShowsItsDiagnosticAndEnds) {
+    // A one-shot of 1000 frames at ratio 2 is given trunc(999 / 2) = 499 output samples; a
+    // full upward bend over an octave doubles its ratio, so the sample runs out after 250
+    // frames while 249 samples remain: the voice shows its diagnostic text and ends there.
+    RenderFixture f;
+    SampleAudio a = BankBuilder::Ramp(1000);
+    a.rate = 88200;
+    CSample* s = f.bank.AddSample("Fast", a);
+    s->keyTracking = false;
+    f.bank.AddLayer("A")->Map(60, s);
+    FlatVolume(BankBuilder::AddEntry(f.bank.AddPatch(0), "A"));
+    MidiBuilder midi = Song(1);
+    midi.Track(1).Bend(0, 0, 16383).NoteOn(0, 0, 60, 100).NoteOff(40, 0, 60).EndOfTrack();
+    f.Open(midi);
+    f.doc->SetDefaultBendRange(24); // the full wheel: half the range, an octave
+    f.doc->SetResampleMethod(2);
+    std::vector<int16_t> out = f.Render();
+    ASSERT_GT(out.size(), 499u);
+    EXPECT_GT(out[249], 990);
+    for (uint32_t i = 250; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0) << i;
+    ASSERT_EQ(f.prompts.Texts().size(), 1u);
+    const std::string text = f.prompts.Texts()[0];
+    EXPECT_EQ(text.rfind("Logic error:\nLoop: 0 to 0\nReading from: 999 + 0.9", 0), 0u) << text;
+    const std::string tail = "\nVoice duration: 499\nVoice duration remaining: 249\n"
+                             "Computed frames: 0\nPitch shift: 2.000000\nShifting: YES\n"
+                             "Sample: Fast";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_EQ(f.doc->LayerDoc()->CacheBytes(), 0u);
+}
+
+TEST(Render, UnknownResampleMethodWarnsAndInterpolates) {
+    // A method outside 0 .. 2 shows the internal error for every voice mixed (here in every
+    // span of the one voice) and renders as linear interpolation does.
+    RenderFixture f;
+    SampleAudio a = BankBuilder::Ramp(3000, -1500, 1);
+    a.rate = 30000;
+    CSample* s = f.bank.AddSample("Slow", a);
+    s->keyTracking = false;
+    f.bank.AddLayer("A")->Map(60, s);
+    FlatVolume(BankBuilder::AddEntry(f.bank.AddPatch(0), "A"));
+    MidiBuilder midi = Song(1);
+    midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(20, 0, 60).EndOfTrack();
+    f.Open(midi);
+    f.doc->SetResampleMethod(0);
+    const std::vector<int16_t> linear = f.Render();
+    ASSERT_TRUE(f.prompts.Entries().empty());
+    f.doc->SetResampleMethod(3);
+    EXPECT_EQ(f.Render(), linear);
+    // The voice sounds for trunc(2999 / (30000 / 44100)) = 4408 samples: 18 chunks of 256.
+    EXPECT_EQ(f.prompts.Texts(),
+              std::vector<std::string>(18, "Internal error: unrecognized resample method"));
+}
+
 TEST(Render, ResamplingMethodsPlayAtOneLevel) {
     // A constant sample played at ratios below and above 1: away from its ends every method
     // reproduces the constant (the bandlimited kernel is normalised; a tolerance of 1 %
