@@ -15,15 +15,16 @@
 namespace hx::ui {
 namespace {
 
-// "Courier New" with a character height of 11, or the system's fixed-width font.
+// "Courier New" with a character height of 11 (its em size), or the system's fixed-width
+// font.
 QFont ListFont() {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
+    font.setPixelSize(11);
     if (!QFontInfo(font).fixedPitch()) {
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPixelSize(13);
+        fixed.setPixelSize(11);
         return fixed;
     }
     return font;
