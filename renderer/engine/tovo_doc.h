@@ -161,6 +161,8 @@ public:
     bool StopRequested() const { return stopRequest_ != 0; }
     bool ClearCacheRequested() const { return clearCacheRequest_ != 0; }
     uint32_t NotesCounter() const { return notesCounter_; }
+    // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
+    // the last Go (0 before the first).
     uint32_t MemoryCounter() const { return memoryCounter_; }
     Token* BufferToken(int i) const { return tokens_[i & 1].get(); }
 
