@@ -94,6 +94,42 @@ TEST_F(EventsCommand, JsonListsStoredEventsOfAllTracksOrOne) {
     EXPECT_EQ(lines[1]["duration"], 24000);
 }
 
+// A single-track file plays through track 1: its channel events move there and end with
+// an end-of-track event of their own, while the names and tempo stay in track 0.
+TEST_F(EventsCommand, SingleTrackFileListsItsChannelEventsAsTrackOne) {
+    MidiBuilder midi(0, 96);
+    midi.AddTrack()
+        .TrackName(0, "Solo")
+        .Tempo(0, 500000)
+        .NoteOn(0, 0, 60, 100)
+        .NoteOff(96, 0, 60)
+        .EndOfTrack(96);
+    const std::string path = folder_.File("single.mid");
+    WriteFile(path, midi.Build());
+
+    CliResult r = RunCli({"events", path, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "{\"track\":0,\"time\":0,\"duration\":0,\"status\":255,\"data1\":3,\"data2\":0,"
+        "\"measure\":1,\"beat\":1,\"tick\":0}\n"
+        "{\"track\":0,\"time\":0,\"duration\":0,\"status\":255,\"data1\":81,\"data2\":0,"
+        "\"measure\":1,\"beat\":1,\"tick\":0}\n"
+        "{\"track\":0,\"time\":44100,\"duration\":0,\"status\":255,\"data1\":47,\"data2\":0,"
+        "\"measure\":1,\"beat\":3,\"tick\":0}\n"
+        "{\"track\":1,\"time\":0,\"duration\":22050,\"status\":144,\"data1\":60,\"data2\":100,"
+        "\"measure\":1,\"beat\":1,\"tick\":0}\n"
+        "{\"track\":1,\"time\":44100,\"duration\":0,\"status\":255,\"data1\":47,\"data2\":0,"
+        "\"measure\":1,\"beat\":3,\"tick\":0}\n");
+
+    r = RunCli({"events", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "001:01:000  Note On   1  C 4  100  0.500\n001:03:000  *End of track\n");
+    r = RunCli({"tracks", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "01 \n");
+}
+
 TEST_F(EventsCommand, FailuresAndUsageErrors) {
     CliResult missing = RunCli({"events", folder_.File("none.mid")});
     EXPECT_EQ(missing.status, 1);

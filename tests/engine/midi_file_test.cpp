@@ -16,6 +16,7 @@ namespace {
 
 using test::MidiBuilder;
 using test::TrackBuilder;
+using namespace std::string_literals;
 
 // At 44100 Hz, 96 ticks per quarter and 120 quarters a minute a tick lasts 229.6875
 // samples (exact in binary), a quarter 22050 samples.
@@ -367,6 +368,43 @@ TEST_F(MidiFileTest, NoteEndScanLeavesTheRunningStatus) {
     EXPECT_EQ(doc_.Track(1).events[1].duration, doc_.TicksToSamples(20));
 }
 
+// Meta and system-exclusive events set the running status too: data bytes after them
+// continue that status, not the channel status before them.
+TEST_F(MidiFileTest, MetaAndSystemExclusiveEventsSetTheRunningStatus) {
+    struct Case {
+        const char* name;
+        TrackBuilder events;
+        std::vector<uint8_t> statuses;
+        uint16_t data1; // of the event read from the bare data bytes
+    };
+    const Case cases[] = {
+        // "10 3C 00" after a text event is a meta event of type 3C and length 0, not the
+        // note-off of key 60 that it would be under the note's status.
+        {"after a meta event",
+         TrackBuilder().NoteOn(0, 0, 60, 100).Text(0, "x").Raw("\x10\x3C\x00"s).EndOfTrack(80),
+         {0x90, 0xFF, 0xFF, 0xFF},
+         0x3C},
+        // "10 02 3E 00" after a system-exclusive event is one more of length 2.
+        {"after a system-exclusive event",
+         TrackBuilder()
+             .NoteOn(0, 0, 62, 100)
+             .SysEx(0, "\x7E\xF7")
+             .Raw("\x10\x02\x3E\x00"s)
+             .EndOfTrack(80),
+         {0x90, 0xF0, 0xF0, 0xFF},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenTrack(c.events));
+        ASSERT_EQ(Statuses(1), c.statuses);
+        const MidiTrack& t = doc_.Track(1);
+        EXPECT_EQ(t.events[2].data1, c.data1);
+        EXPECT_EQ(t.events[2].time, 3675u);      // ceil(16 x 229.6875)
+        EXPECT_EQ(t.events[0].duration, 22050u); // no note-off: to the end at tick 96
+    }
+}
+
 TEST_F(MidiFileTest, TrackLabels) {
     const std::string seventy(70, 'x'), fifty(50, 'y');
     struct Case {
@@ -531,6 +569,74 @@ TEST_F(MidiFileTest, CorpusFilesLoadOrFailWithAMessage) {
         EXPECT_EQ(doc_.TrackCount(), k.tracks);
         if (*k.message) {
             EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{k.message});
+        }
+    }
+}
+
+// Records of two songs from the public collections, worked out from their bytes
+// with the loader's rules: a single-track file with the sustain pedal held over four notes,
+// and a karaoke file whose tempo (1/150 s a tick at 100 ticks a quarter: 294.000147
+// samples a tick) makes every time round up.
+TEST_F(MidiFileTest, CorpusSongsGiveTheirExactRecords) {
+    const std::string corpus = test::MidiCorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the shared MIDI corpus folder is absent";
+    struct Record {
+        int track;
+        size_t index;
+        uint32_t time, duration;
+        uint8_t status;
+        uint16_t data1, data2, measure, beat, tick;
+    };
+    const struct {
+        const char* file;
+        uint32_t songLength;
+        Mbt end;
+        std::vector<size_t> eventCounts;
+        std::vector<Record> records;
+    } songs[] = {
+        {"jazz-soft-test-midi-files/test-control-40-damper.mid",
+         352800,
+         {5, 1, 0},
+         {8, 11},
+         {{1, 3, 66150, 22050, 0x90, 72, 127, 1, 4, 0},
+          // Pedal down, then four notes that sound until it comes up at 330750.
+          {1, 4, 198450, 0, 0xB0, 64, 127, 3, 2, 0},
+          {1, 5, 198450, 132300, 0x90, 60, 127, 3, 2, 0},
+          {1, 8, 264600, 66150, 0x90, 72, 127, 4, 1, 0},
+          {1, 9, 330750, 0, 0xB0, 64, 0, 4, 4, 0},
+          // The end of track added to track 1 of a single-track file.
+          {1, 10, 352800, 0, 0xFF, 0x2F, 0, 5, 1, 0}}},
+        {"jazz-soft-test-midi-files/test-karaoke-kar.mid",
+         467461,
+         {4, 4, 90},
+         {5, 29, 31},
+         {{2, 1, 0, 22051, 0x90, 64, 127, 1, 1, 0},
+          {2, 2, 22051, 7350, 0x90, 62, 127, 1, 1, 75},
+          {2, 3, 29401, 14700, 0x90, 60, 127, 1, 2, 0},
+          {2, 7, 88201, 26460, 0x90, 64, 127, 1, 4, 0}}},
+    };
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.file);
+        ASSERT_TRUE(doc_.OnOpenDocument(corpus + "/" + song.file));
+        EXPECT_EQ(doc_.SongLength(), song.songLength);
+        EXPECT_EQ(doc_.EndMbt().measure, song.end.measure);
+        EXPECT_EQ(doc_.EndMbt().beat, song.end.beat);
+        EXPECT_EQ(doc_.EndMbt().tick, song.end.tick);
+        ASSERT_EQ(doc_.TrackCount(), song.eventCounts.size());
+        for (size_t t = 0; t < song.eventCounts.size(); ++t)
+            EXPECT_EQ(doc_.Track(int(t)).events.size(), song.eventCounts[t]) << t;
+        for (const Record& r : song.records) {
+            SCOPED_TRACE(r.index);
+            ASSERT_LT(r.index, doc_.Track(r.track).events.size());
+            const MidiEvent& e = doc_.Track(r.track).events[r.index];
+            EXPECT_EQ(e.time, r.time);
+            EXPECT_EQ(e.duration, r.duration);
+            EXPECT_EQ(e.status, r.status);
+            EXPECT_EQ(e.data1, r.data1);
+            EXPECT_EQ(e.data2, r.data2);
+            EXPECT_EQ(e.measure, r.measure);
+            EXPECT_EQ(e.beat, r.beat);
+            EXPECT_EQ(e.tick, r.tick);
         }
     }
 }

@@ -268,6 +268,15 @@ TEST_F(TovoDocTest, ABrokenLayerFileLeavesNoLayerDocumentWhileThePatchFileLoads)
             EXPECT_EQ(m.find("patch"), std::string::npos) << m;
         }
     }
+    // Cut inside its first word the archive ends early, a fault that shows no message.
+    test::WriteFile(bank.LayerPath(), layer.substr(0, 1));
+    prompts_.Clear();
+    {
+        CTovoDoc doc;
+        EXPECT_EQ(doc.LayerDoc(), nullptr);
+        EXPECT_NE(doc.PatchDoc(), nullptr);
+        EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{});
+    }
     // Loading again from Settings replaces the documents.
     test::WriteFile(bank.LayerPath(), layer);
     prompts_.Clear();
