@@ -1,7 +1,8 @@
 // The timbres of the default bank: for each, the partials that the synthesis adds up (with
 // their amplitude curves), whether the sound is sustained on a loop, and the patch
-// envelope; the drum kit's fixed-pitch sounds and the keys they lie on; and the General
-// MIDI program names with the timbre each program plays.
+// envelope; the drum kit's fixed-pitch sounds (the hats, cymbals and snare wires made of
+// dense clusters of unrelated sines) and the keys they lie on; and the General MIDI program
+// names with the timbre each program plays.
 #pragma once
 
 #include "editor/samples/synthesize.h"
@@ -18,7 +19,7 @@ struct DemoPartial {
     double ratio;      // to the fundamental; whole numbers in looped timbres
     int detune;        // looped timbres: whole cycles per loop added (a slow beat)
     int levelDb;       // added to every level of the curve
-    SynthWave wave;    //
+    SynthWave wave;    // squares and triangles are built of their odd harmonics
     CurvePoints curve; // time in percent of the length; flat after 40 % when looped
 };
 
@@ -28,7 +29,10 @@ struct DemoTimbre {
     bool looped;       // sustained: a loop of whole periods
     int lengthMs;      // of each sample
     std::vector<DemoPartial> partials;
-    CurvePoints envelope; // patch envelope breakpoints (ms, dB)
+    // Patch envelope breakpoints (ms, dB). The renderer holds a voice's level for a
+    // granule (about a millisecond) at a time, so the envelope and its release fall slowly
+    // enough to move at most half a decibel per granule.
+    CurvePoints envelope;
     int releaseMs;
     bool modWheel;  // the mod wheel swells the volume
     int patchLevel; // dB
@@ -40,7 +44,7 @@ struct DemoTimbre {
 // A fixed-pitch sound of the drum kit and the keys it lies on.
 struct DemoDrum {
     std::string file;
-    double frequency; // of the first partial
+    double frequency; // the partials' ratios are to this frequency
     int lengthMs;
     std::vector<DemoPartial> partials;
     std::vector<std::pair<int, int>> keys; // inclusive key ranges
