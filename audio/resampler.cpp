@@ -74,7 +74,12 @@ struct Stepper {
         f = next;
     }
     double FractionDouble() const { return static_cast<double>(f) * 0x1p-64; }
-    float FractionFloat() const { return static_cast<float>(f) * 0x1p-64f; }
+    // Rounded once to the nearest float: halving with the dropped bit kept as a sticky bit
+    // gives a signed value that converts in one instruction with the same rounding.
+    float FractionFloat() const {
+        const auto half = static_cast<std::int64_t>((f >> 1) | (f & 1));
+        return static_cast<float>(half) * 0x1p-63f;
+    }
     double Position() const { return static_cast<double>(i) + static_cast<double>(f) * 0x1p-64; }
 };
 
