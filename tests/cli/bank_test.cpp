@@ -70,15 +70,24 @@ std::vector<double> PowerSpectrum(const std::vector<int16_t>& audio, std::size_t
     return power;
 }
 
-// The share of the power at or above `limit` Hz in the window that starts at `first`.
-double ShareAbove(const CSampleDoc& doc, std::size_t first, double limit) {
-    const std::vector<double> power = PowerSpectrum(doc.audio, first, doc.Channels());
+// The power of a window of the audio, and how much of it lies at or above `limit` Hz.
+struct BandPower {
     double total = 0.0, above = 0.0;
+    double Share() const { return total > 0.0 ? above / total : 0.0; }
+};
+
+BandPower PowerAbove(const CSampleDoc& doc, std::size_t first, double limit) {
+    const std::vector<double> power = PowerSpectrum(doc.audio, first, doc.Channels());
+    BandPower band;
     for (std::size_t k = 0; k < power.size(); ++k) {
-        total += power[k];
-        if (double(k) * doc.sampleRate / kSpectrumSize >= limit) above += power[k];
+        band.total += power[k];
+        if (double(k) * doc.sampleRate / kSpectrumSize >= limit) band.above += power[k];
     }
-    return total > 0.0 ? above / total : 0.0;
+    return band;
+}
+
+double ShareAbove(const CSampleDoc& doc, std::size_t first, double limit) {
+    return PowerAbove(doc, first, limit).Share();
 }
 
 // The layers whose sounds sustain on a loop.
@@ -411,6 +420,22 @@ TEST_F(DemoBank, DemoSongRendersCleanlyThroughTheBank) {
         peak = std::max(peak, std::abs(int(v)));
     EXPECT_GT(peak, 3000);
     EXPECT_LT(peak, 28000);
+    // Nothing sounds near half the rate: no stretch of the song (about a tenth of a second)
+    // that is not quiet (30 dB below the loudest, where the 16-bit noise would count) puts more
+    // than a thousandth of its power above 18 kHz. Harmonics that the samples should not hold
+    // would lie there, or fold back from there; what linear interpolation leaves of a pitched
+    // sample's images stays well below that.
+    double loudest = 0.0;
+    for (std::size_t first = 0; first + kSpectrumSize <= out.frames; first += kSpectrumSize)
+        loudest = std::max(loudest, PowerAbove(out, first, 0.0).total);
+    double worst = 0.0;
+    std::size_t where = 0;
+    for (std::size_t first = 0; first + kSpectrumSize <= out.frames; first += kSpectrumSize) {
+        const BandPower band = PowerAbove(out, first, 18000.0);
+        if (band.total > 1e-3 * loudest && band.Share() > worst)
+            worst = band.Share(), where = first;
+    }
+    EXPECT_LT(worst, 1e-3) << "at frame " << where;
 }
 
 TEST(BankCommand, FailuresAndUsage) {
