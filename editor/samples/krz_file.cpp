@@ -121,18 +121,20 @@ bool KrzFile::Scan() {
         unsigned char fixed[10];
         if (!ReadExact(uint64_t(block), fixed, 5)) break;
         int64_t length = -int64_t(static_cast<int32_t>(Be32(fixed)));
-        // A length of 0 ends the list; one that cannot hold its own fields is malformed.
-        if (length < 8) break;
+        // A length of 0 ends the list; a negative one would walk backwards without end.
+        if (length <= 0) break;
         if (fixed[4] == 0x98 || fixed[4] == 0x99) {
             if (!ReadExact(uint64_t(block) + 8, fixed + 8, 2)) break;
             uint16_t nameLength = Be16(fixed + 8);
-            // The block holds its name and header, and the file holds the block's header.
+            // The name and the header are read where they lie, even when the block's length
+            // ends before them; they must lie inside the file.
             uint64_t at = uint64_t(block) + 10 + nameLength;
-            if (length < int64_t(nameLength) + 10 + int64_t(kHeaderSize)) break;
             if (at + kHeaderSize > size_) break;
-            std::vector<unsigned char> raw(nameLength);
+            // Only the first 39 characters can be kept, so only they are read (blocks may
+            // overlap, and reading whole names again and again would cost without end).
+            std::vector<unsigned char> raw(std::min<size_t>(nameLength, kMaxName));
             unsigned char header[kHeaderSize];
-            if (!ReadExact(uint64_t(block) + 10, raw.data(), nameLength) ||
+            if (!ReadExact(uint64_t(block) + 10, raw.data(), raw.size()) ||
                 !ReadExact(at, header, kHeaderSize))
                 break;
             SampleHeader h = ParseHeader(header);

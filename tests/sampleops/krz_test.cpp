@@ -203,8 +203,10 @@ TEST(KrzFile, HostileFieldsNeverReadOutsideTheFile) {
         {"loop start before the start", one({.loopStart = 0xfffffff0u}), 1, 100, 0},
         {"loop start past the end", one({.loopStart = 500}), 1, 100, 0},
         {"positive stored length", one({.storedLength = 200}), 0, 0, 0},
-        {"block shorter than its head", one({.storedLength = -4}), 0, 0, 0},
-        {"block shorter than its name and header", one({.storedLength = -50}), 0, 0, 0},
+        // A block too short for its fields is still read where its fields lie; the walk then
+        // goes on at the block's end (here into bytes that end the list).
+        {"block shorter than its head", one({.storedLength = -4}), 1, 100, 100},
+        {"block shorter than its name and header", one({.storedLength = -50}), 1, 100, 100},
         {"name running past the file", one({.storedLength = -70000, .nameLength = 65000}), 0, 0, 0},
         {"most negative stored length", one({.storedLength = INT32_MIN}), 1, 100, 100},
         {"data offset past the file", WithDataOffset(one({}), 1u << 20), 1, 0, 0},
