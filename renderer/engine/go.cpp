@@ -108,9 +108,11 @@ void CTovoDoc::Go() {
     const uint32_t elapsed = uint32_t(std::time(nullptr) - started);
     job.elapsedSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - startedExactly).count();
-    const uint32_t span = endSample_ - startSample_;
+    // A range that ends before it starts renders nothing: no audio (not the wrapped
+    // difference, which would claim hours).
+    const uint32_t span = endSample_ >= startSample_ ? endSample_ - startSample_ : 0;
     const uint32_t rate = outputSampleRate_ ? outputSampleRate_ : 1; // never a divisor of 0
-    job.audioSeconds = endSample_ >= startSample_ ? double(span) / double(rate) : 0.0;
+    job.audioSeconds = double(span) / double(rate);
     const uint16_t audio = uint16_t(span / rate);
     const float ratio = audio != 0 ? float(elapsed) / float(audio) : 0.0f;
     memoryCounter_ = uint32_t(std::min<uint64_t>(job.peakSampleBytes, 0xFFFFFFFFu));

@@ -456,6 +456,11 @@ TEST(Render, EmptyRangeCreatesAnEmptyFile) {
     f.doc->SetEndSample(100);
     EXPECT_TRUE(f.Render().empty());
     EXPECT_EQ(test::ReadFile(f.out).size(), 44u);
+    // No audio in the statistics either (the unsigned difference would claim hours).
+    EXPECT_NE(f.doc->Job().statistics.find("\nAudio:\t00:00:00\nRatio:\t0.000000\n"),
+              std::string::npos)
+        << f.doc->Job().statistics;
+    EXPECT_EQ(f.doc->Job().audioSeconds, 0.0);
 }
 
 // Two tracks with a note each at the start; track 1's ramp, track 2 a constant.
