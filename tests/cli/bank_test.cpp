@@ -1,8 +1,10 @@
 // harmolith bank demo: the default bank and demo song it writes, checked through the
 // program's own readers: everything loads without a message from the bank's folder and from
-// its parent, no note is shifted far, loops hold whole periods and join seamlessly, the
-// patches cover every program with the routings and crossfade they promise, and the song
-// has the shape of a real multi-track piece and renders cleanly.
+// its parent, no note is shifted far, loops hold whole periods and join seamlessly, no
+// sample holds harmonics that fold back when it is played, samples start and end at zero,
+// envelopes move gently from granule to granule, the patches cover every program with the
+// routings and crossfade they promise, and the song has the shape of a real multi-track
+// piece and renders cleanly, with nothing loud near half the rate.
 #include "cli_run.h"
 #include "temp_folder.h"
 
