@@ -1,4 +1,5 @@
 #include "objects/layer_doc.h"
+#include "objects/archive_document.h"
 
 #include "objects/archive.h"
 #include "objects/layer.h"
@@ -293,43 +294,19 @@ void CLayerDoc::Load(CObjectArchive& ar) {
 }
 
 bool CLayerDoc::SaveFile(const std::string& path, std::string* error) {
-    try {
-        if (!StoreArchiveFile(
-                path, [this](CObjectArchive& ar) { Serialize(ar); }, error))
-            return false;
-    } catch (const CArchiveException& e) {
-        if (error) *error = e.what();
-        return false;
-    }
-    SetPathName(path);
-    SetModifiedFlag(false);
-    return true;
+    return SaveArchiveDocument(
+        *this, path, [this](CObjectArchive& ar) { Serialize(ar); }, error);
 }
 
 bool CLayerDoc::OpenDocument(const std::string& path) {
-    std::string image;
-    if (!ReadWholeFile(path, image)) {
-        UserPrompts().Show("Failed to open document.", Icon::Exclamation);
+    if (!OpenArchiveDocument(*this, path, [this](CObjectArchive& ar) { Serialize(ar); }))
         return false;
-    }
-    try {
-        CObjectArchive ar{std::string_view(image)};
-        Serialize(ar);
-    } catch (const CArchiveException&) {
-        // Reading clears the document first and fills it only at the end: it is empty.
-        UserPrompts().Show("Unexpected file format.", Icon::Exclamation);
-        return false;
-    }
-    SetPathName(path);
     SetFileFolder(std::filesystem::path(path).parent_path().string());
-    SetModifiedFlag(false);
     return true;
 }
 
 bool CLayerDoc::SaveDocument(const std::string& path) {
-    if (SaveFile(path)) return true;
-    UserPrompts().Show("Failed to save document.", Icon::Exclamation);
-    return false;
+    return SaveArchiveDocumentOrSay(*this, path, [this](CObjectArchive& ar) { Serialize(ar); });
 }
 
 } // namespace hx

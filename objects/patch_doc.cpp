@@ -1,4 +1,5 @@
 #include "objects/patch_doc.h"
+#include "objects/archive_document.h"
 
 #include "objects/archive.h"
 #include "objects/patch.h"
@@ -77,42 +78,18 @@ void CPatchDoc::Load(CObjectArchive& ar) {
 }
 
 bool CPatchDoc::SaveFile(const std::string& path, std::string* error) {
-    try {
-        if (!StoreArchiveFile(
-                path, [this](CObjectArchive& ar) { Serialize(ar); }, error))
-            return false;
-    } catch (const CArchiveException& e) {
-        if (error) *error = e.what();
-        return false;
-    }
-    SetPathName(path);
-    SetModifiedFlag(false);
-    return true;
+    return SaveArchiveDocument(
+        *this, path, [this](CObjectArchive& ar) { Serialize(ar); }, error);
 }
 
 bool CPatchDoc::OpenDocument(const std::string& path) {
-    std::string image;
-    if (!ReadWholeFile(path, image)) {
-        UserPrompts().Show("Failed to open document.", Icon::Exclamation);
+    if (!OpenArchiveDocument(*this, path, [this](CObjectArchive& ar) { Serialize(ar); }))
         return false;
-    }
-    try {
-        CObjectArchive ar{std::string_view(image)};
-        Serialize(ar);
-    } catch (const CArchiveException&) {
-        // Reading clears the document first and fills it only at the end: it is empty.
-        UserPrompts().Show("Unexpected file format.", Icon::Exclamation);
-        return false;
-    }
-    SetPathName(path);
-    SetModifiedFlag(false);
     return true;
 }
 
 bool CPatchDoc::SaveDocument(const std::string& path) {
-    if (SaveFile(path)) return true;
-    UserPrompts().Show("Failed to save document.", Icon::Exclamation);
-    return false;
+    return SaveArchiveDocumentOrSay(*this, path, [this](CObjectArchive& ar) { Serialize(ar); });
 }
 
 } // namespace hx
