@@ -333,6 +333,30 @@ TEST_F(MidiFileTest, NoteEnds) {
     }
 }
 
+// A note's time and end are each converted through the tempo map: a note that spans a
+// tempo change lasts the difference of the two, not its ticks at the starting tempo.
+TEST_F(MidiFileTest, DurationsSpanTempoChanges) {
+    MidiBuilder midi(1, 96);
+    midi.AddTrack().Tempo(0, 500000).Tempo(96, 250000).EndOfTrack();
+    midi.AddTrack()
+        .NoteOn(48, 0, 60, 100)
+        .NoteOff(96, 0, 60) // tick 144
+        .NoteOn(0, 0, 62, 100)
+        .NoteOff(1, 0, 62) // tick 145
+        .EndOfTrack();
+    ASSERT_TRUE(Open(midi));
+    const MidiTrack& t = doc_.Track(1);
+    ASSERT_EQ(Statuses(1), (std::vector<uint8_t>{0x90, 0x90, 0xFF}));
+    // ceil(48 x 229.6875) = 11025; tick 144 = 22050 + ceil(48 x 114.84375) = 27563.
+    EXPECT_EQ(t.events[0].time, 11025u);
+    EXPECT_EQ(t.events[0].duration, 27563u - 11025u);
+    // Tick 145 = 22050 + ceil(49 x 114.84375) = 27678: 115 samples, not 114.84375 rounded.
+    EXPECT_EQ(t.events[1].time, 27563u);
+    EXPECT_EQ(t.events[1].duration, 115u);
+    EXPECT_EQ(t.events[2].time, 27678u);
+    EXPECT_EQ(doc_.SongLength(), 27678u);
+}
+
 TEST_F(MidiFileTest, RunningStatusWithinAndAcrossTracks) {
     MidiBuilder midi;
     midi.AddTrack().EndOfTrack();
