@@ -35,9 +35,13 @@ Registrar::Registrar(std::string name, int order, Setup setup) {
     Commands().push_back({std::move(name), order, std::move(setup)});
 }
 
-void Finish(int status) { g_status = status; }
+void Finish(int status) {
+    g_status = status;
+}
 
-void UsageError(const std::string& message) { throw UsageFailure{message}; }
+void UsageError(const std::string& message) {
+    throw UsageFailure{message};
+}
 
 } // namespace hx::cli
 
@@ -56,7 +60,8 @@ int main(int argc, char** argv) {
     auto& commands = Commands();
     std::stable_sort(commands.begin(), commands.end(),
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    for (auto& c : commands) c.setup(app);
+    for (auto& c : commands)
+        c.setup(app);
 
     try {
         app.parse(argc, argv);

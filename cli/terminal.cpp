@@ -6,7 +6,9 @@
 namespace hx::cli {
 namespace {
 volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+extern "C" void OnInterrupt(int) {
+    g_interrupted = 1;
+}
 } // namespace
 
 void InstallInterruptHandler() {
@@ -17,8 +19,14 @@ void InstallInterruptHandler() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool Interrupted() { return g_interrupted != 0; }
-void ClearInterrupted() { g_interrupted = 0; }
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool Interrupted() {
+    return g_interrupted != 0;
+}
+void ClearInterrupted() {
+    g_interrupted = 0;
+}
+bool StderrIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
 
 } // namespace hx::cli

@@ -4,7 +4,7 @@
 
 namespace hx::cli {
 
-void InstallInterruptHandler();  // Ctrl-C sets the flag instead of killing the process
+void InstallInterruptHandler(); // Ctrl-C sets the flag instead of killing the process
 bool Interrupted();
 void ClearInterrupted();
 bool StderrIsTerminal();

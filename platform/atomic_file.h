@@ -12,16 +12,16 @@ namespace hx {
 class AtomicFile {
 public:
     explicit AtomicFile(std::string target);
-    ~AtomicFile();  // discards the temporary file unless Commit() succeeded
+    ~AtomicFile(); // discards the temporary file unless Commit() succeeded
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    bool Open();                                // creates the temporary file
-    bool Write(const void* data, size_t size);  // false once any write failed
-    std::FILE* Stream() { return file_; }       // for writers that need seek/tell
-    bool Commit();                              // flush, sync, rename over the target
+    bool Open();                               // creates the temporary file
+    bool Write(const void* data, size_t size); // false once any write failed
+    std::FILE* Stream() { return file_; }      // for writers that need seek/tell
+    bool Commit();                             // flush, sync, rename over the target
     void Discard();
-    const std::string& Error() const { return error_; }  // strerror text of the failure
+    const std::string& Error() const { return error_; } // strerror text of the failure
     const std::string& Target() const { return target_; }
 
 private:

@@ -9,7 +9,8 @@ View::~View() {
 }
 
 Document::~Document() {
-    for (View* v : views_) v->document_ = nullptr;
+    for (View* v : views_)
+        v->document_ = nullptr;
 }
 
 void Document::AddView(View* view) {

@@ -33,8 +33,8 @@ public:
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified = true) { modified_ = modified; }
 
-    void AddView(View* view);     // not owned; a view belongs to one document at a time
-    void RemoveView(View* view);  // also done by the view's destructor
+    void AddView(View* view);    // not owned; a view belongs to one document at a time
+    void RemoveView(View* view); // also done by the view's destructor
     const std::vector<View*>& Views() const { return views_; }
     // Calls OnUpdate(sender, hint) on every view but the sender.
     void UpdateAllViews(View* sender, long hint = 0);

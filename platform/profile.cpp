@@ -104,7 +104,7 @@ bool Profile::WriteInt(const std::string& section, const std::string& key, int64
 
 bool Profile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
-    Reload();  // keep what other writers (the other program, recent files) stored meanwhile
+    Reload(); // keep what other writers (the other program, recent files) stored meanwhile
     std::string clean = value;
     for (char& c : clean)
         if (c == '\n' || c == '\r') c = ' ';
@@ -119,7 +119,8 @@ bool Profile::Save() {
         if (!first) out << '\n';
         first = false;
         out << '[' << name << "]\n";
-        for (const auto& [key, value] : keys) out << key << '=' << value << '\n';
+        for (const auto& [key, value] : keys)
+            out << key << '=' << value << '\n';
     }
     size_t slash = path_.find_last_of('/');
     if (slash != std::string::npos && !MakeFolders(path_.substr(0, slash))) {

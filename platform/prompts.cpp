@@ -14,16 +14,21 @@ Prompts* g_installed = nullptr;
 
 Answer AcceptFor(Buttons b, bool accept) {
     switch (b) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::OkCancel: return accept ? Answer::Ok : Answer::Cancel;
-    case Buttons::YesNo: return accept ? Answer::Yes : Answer::No;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::OkCancel:
+        return accept ? Answer::Ok : Answer::Cancel;
+    case Buttons::YesNo:
+        return accept ? Answer::Yes : Answer::No;
     }
     return Answer::Ok;
 }
 
 } // namespace
 
-Prompts& UserPrompts() { return g_installed ? *g_installed : DefaultPrompts(); }
+Prompts& UserPrompts() {
+    return g_installed ? *g_installed : DefaultPrompts();
+}
 
 Prompts* InstallPrompts(Prompts* p) {
     Prompts* previous = g_installed;
@@ -33,30 +38,42 @@ Prompts* InstallPrompts(Prompts* p) {
 
 std::string_view IconName(Icon icon) {
     switch (icon) {
-    case Icon::None: return "none";
-    case Icon::Information: return "information";
-    case Icon::Exclamation: return "exclamation";
-    case Icon::Question: return "question";
-    case Icon::Stop: return "stop";
+    case Icon::None:
+        return "none";
+    case Icon::Information:
+        return "information";
+    case Icon::Exclamation:
+        return "exclamation";
+    case Icon::Question:
+        return "question";
+    case Icon::Stop:
+        return "stop";
     }
     return "none";
 }
 
 std::string_view ButtonsName(Buttons b) {
     switch (b) {
-    case Buttons::Ok: return "ok";
-    case Buttons::OkCancel: return "okcancel";
-    case Buttons::YesNo: return "yesno";
+    case Buttons::Ok:
+        return "ok";
+    case Buttons::OkCancel:
+        return "okcancel";
+    case Buttons::YesNo:
+        return "yesno";
     }
     return "ok";
 }
 
 std::string_view AnswerName(Answer a) {
     switch (a) {
-    case Answer::Ok: return "ok";
-    case Answer::Cancel: return "cancel";
-    case Answer::Yes: return "yes";
-    case Answer::No: return "no";
+    case Answer::Ok:
+        return "ok";
+    case Answer::Cancel:
+        return "cancel";
+    case Answer::Yes:
+        return "yes";
+    case Answer::No:
+        return "no";
     }
     return "ok";
 }
@@ -71,7 +88,9 @@ Answer StderrPrompts::Ask(std::string_view text, Buttons buttons, Icon) {
     return a;
 }
 
-void StderrPrompts::Beep() { std::cerr << '\a' << std::flush; }
+void StderrPrompts::Beep() {
+    std::cerr << '\a' << std::flush;
+}
 
 void RecordingPrompts::Show(std::string_view text, Icon icon) {
     entries_.push_back({std::string(text), icon, false, Buttons::Ok, Answer::Ok});
@@ -94,7 +113,8 @@ Answer RecordingPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) 
 std::vector<std::string> RecordingPrompts::Texts() const {
     std::vector<std::string> texts;
     texts.reserve(entries_.size());
-    for (const Entry& e : entries_) texts.push_back(e.text);
+    for (const Entry& e : entries_)
+        texts.push_back(e.text);
     return texts;
 }
 

@@ -39,14 +39,14 @@ private:
     Prompts* previous_;
 };
 
-std::string_view IconName(Icon icon);       // "none", "information", ...
-std::string_view ButtonsName(Buttons b);    // "ok", "okcancel", "yesno"
-std::string_view AnswerName(Answer a);      // "ok", "cancel", "yes", "no"
+std::string_view IconName(Icon icon);    // "none", "information", ...
+std::string_view ButtonsName(Buttons b); // "ok", "okcancel", "yesno"
+std::string_view AnswerName(Answer a);   // "ok", "cancel", "yes", "no"
 
 // Writes "prefix: text" lines to stderr; questions are answered by a fixed policy.
 class StderrPrompts : public Prompts {
 public:
-    enum class Policy { Accept, Decline };  // Accept: Ok/Yes; Decline: Cancel/No
+    enum class Policy { Accept, Decline }; // Accept: Ok/Yes; Decline: Cancel/No
     explicit StderrPrompts(Policy policy = Policy::Accept, std::string prefix = "harmolith")
         : policy_(policy), prefix_(std::move(prefix)) {}
     void SetPolicy(Policy policy) { policy_ = policy; }
@@ -65,9 +65,9 @@ public:
     struct Entry {
         std::string text;
         Icon icon;
-        bool question;    // Ask rather than Show
-        Buttons buttons;  // Ok for Show
-        Answer answer;    // what was returned (Ok for Show)
+        bool question;   // Ask rather than Show
+        Buttons buttons; // Ok for Show
+        Answer answer;   // what was returned (Ok for Show)
     };
 
     void Script(Answer a) { script_.push_back(a); }

@@ -15,9 +15,9 @@ std::string ExecutableFolder();
 std::string ProgramFolder();
 
 struct MemoryStatus {
-    uint64_t totalBytes = 0;      // MemTotal
-    uint64_t availableBytes = 0;  // MemAvailable
-    int loadPercent = 0;          // 100 * (total - available) / total
+    uint64_t totalBytes = 0;     // MemTotal
+    uint64_t availableBytes = 0; // MemAvailable
+    int loadPercent = 0;         // 100 * (total - available) / total
 };
 // Read from /proc/meminfo; all zero when it cannot be read.
 MemoryStatus QueryMemoryStatus();

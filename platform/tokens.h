@@ -20,10 +20,10 @@ public:
     Token& operator=(const Token&) = delete;
 
     const std::string& Name() const { return name_; }
-    void Acquire();                                       // waits for a count
-    bool TryAcquire();                                    // takes a count if one is free
-    bool AcquireFor(std::chrono::milliseconds timeout);   // false on time-out
-    bool Release();                                       // false when already at maximum
+    void Acquire();                                     // waits for a count
+    bool TryAcquire();                                  // takes a count if one is free
+    bool AcquireFor(std::chrono::milliseconds timeout); // false on time-out
+    bool Release();                                     // false when already at maximum
     int Count() const;
 
 private:

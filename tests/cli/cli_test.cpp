@@ -11,7 +11,8 @@ TEST(CommandLine, HelpListsSubcommands) {
     EXPECT_EQ(r.status, 0);
     for (const char* name : {"info", "tracks", "events", "render", "sample", "krz", "bank"})
         EXPECT_NE(r.out.find(std::string("\n  ") + name + " "), std::string::npos)
-            << name << " missing in:\n" << r.out;
+            << name << " missing in:\n"
+            << r.out;
 }
 
 TEST(CommandLine, VersionPrintsName) {

@@ -1,5 +1,5 @@
-#include "platform/document.h"
 #include "platform/atomic_file.h"
+#include "platform/document.h"
 #include "platform/tokens.h"
 #include "temp_folder.h"
 
@@ -61,14 +61,14 @@ TEST(AtomicFile, FailedWriteLeavesOldFile) {
 
 TEST(Tokens, ReleasedByNameAcrossThreadsAndPrivateToTheRegistry) {
     auto t0 = CreateToken("TovoBuf0", 1, 1);
-    EXPECT_EQ(CreateToken("TovoBuf0", 1, 1), t0);  // opened, not created twice
+    EXPECT_EQ(CreateToken("TovoBuf0", 1, 1), t0); // opened, not created twice
     ASSERT_TRUE(t0->TryAcquire());
     EXPECT_FALSE(t0->TryAcquire());
     std::thread releaser([] { EXPECT_TRUE(ReleaseToken("TovoBuf0")); });
     EXPECT_TRUE(t0->AcquireFor(std::chrono::seconds(5)));
     releaser.join();
     EXPECT_TRUE(t0->Release());
-    EXPECT_FALSE(t0->Release());  // maximum 1
+    EXPECT_FALSE(t0->Release()); // maximum 1
     t0.reset();
     EXPECT_EQ(FindToken("TovoBuf0"), nullptr);
     EXPECT_FALSE(ReleaseToken("TovoBuf0"));

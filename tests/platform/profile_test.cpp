@@ -21,7 +21,8 @@ TEST(Profile, MissingFileGivesDefaults) {
 TEST(Profile, RoundTripKeepsOtherSectionsAndKeys) {
     test::TempFolder dir;
     std::string path = dir.File("Hx.ini");
-    test::WriteFile(path, "[Recent File List]\nFile1=/music/a.mid\n\n[Constants]\nGranularity=44\n");
+    test::WriteFile(path,
+                    "[Recent File List]\nFile1=/music/a.mid\n\n[Constants]\nGranularity=44\n");
     {
         Profile p = Profile::AtPath(path);
         ASSERT_TRUE(p.WriteInt("Constants", "AttenuatorDB", -6));
@@ -48,7 +49,8 @@ TEST(Profile, BadNumbersGiveTheDefault) {
 
 TEST(Profile, NamedByProgramInConfigFolder) {
     test::TempFolder dir;
-    std::string saved = std::getenv("HARMOLITH_CONFIG_DIR") ? std::getenv("HARMOLITH_CONFIG_DIR") : "";
+    std::string saved =
+        std::getenv("HARMOLITH_CONFIG_DIR") ? std::getenv("HARMOLITH_CONFIG_DIR") : "";
     setenv("HARMOLITH_CONFIG_DIR", (dir.Path() + "/sub/folder").c_str(), 1);
     Profile p("Hx");
     EXPECT_EQ(p.Path(), dir.Path() + "/sub/folder/Hx.ini");

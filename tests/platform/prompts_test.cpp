@@ -12,9 +12,9 @@ TEST(Prompts, RecordingAnswersFromScriptThenDefault) {
     rec.Script(Answer::Yes);
 
     UserPrompts().Show("Could not load x.wav", Icon::Exclamation);
-    EXPECT_EQ(UserPrompts().Ask("Unmap this sample from layer Main?", Buttons::OkCancel,
-                                Icon::Question),
-              Answer::Cancel);
+    EXPECT_EQ(
+        UserPrompts().Ask("Unmap this sample from layer Main?", Buttons::OkCancel, Icon::Question),
+        Answer::Cancel);
     EXPECT_EQ(UserPrompts().Ask("Overwrite?", Buttons::YesNo, Icon::Question), Answer::Yes);
     // Script exhausted: the default Ok is mapped onto the button set.
     EXPECT_EQ(UserPrompts().Ask("Again?", Buttons::YesNo, Icon::Question), Answer::Yes);

@@ -19,7 +19,8 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& cwd,
     std::string program = HARMOLITH_CLI;
     argv.push_back(program.data());
     std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
+    for (std::string& a : copy)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     CliResult result;

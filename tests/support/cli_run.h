@@ -8,7 +8,7 @@
 namespace hx::test {
 
 struct CliResult {
-    int status = -1;  // exit status, or 128 + signal
+    int status = -1; // exit status, or 128 + signal
     std::string out;
     std::string err;
 };

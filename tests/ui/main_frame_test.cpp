@@ -279,7 +279,8 @@ TEST_F(MainFrameTest, SoundAndProgressSwitchDuringARender) {
     EXPECT_EQ(seen, std::vector<bool>(std::size(steps), true));
     EXPECT_FALSE(doc_->SoundOn());
     EXPECT_FALSE(doc_->ShowCache());
-    for (int t = 1; t <= 2; ++t) EXPECT_GE(doc_->ProgressOf(t), doc_->EndSample()) << t;
+    for (int t = 1; t <= 2; ++t)
+        EXPECT_GE(doc_->ProgressOf(t), doc_->EndSample()) << t;
     EXPECT_NE(Statistics().find("\nNotes:\t32\n"), std::string::npos) << Statistics();
 }
 
