@@ -9,19 +9,8 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-class SilentPrompts : public hx::Prompts {
-public:
-    void Show(std::string_view, hx::Icon) override {}
-    hx::Answer Ask(std::string_view, hx::Buttons, hx::Icon) override { return hx::Answer::Ok; }
-    void Beep() override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentPrompts prompts;
+    static hx::SilentPrompts prompts;
     static hx::ScopedPrompts installed(prompts);
     hx::KrzFile krz;
     krz.OpenBytes(std::string(reinterpret_cast<const char*>(data), size));

@@ -11,13 +11,6 @@
 
 namespace {
 
-class QuietPrompts : public hx::Prompts {
-public:
-    void Show(std::string_view, hx::Icon) override {}
-    hx::Answer Ask(std::string_view, hx::Buttons, hx::Icon) override { return hx::Answer::Ok; }
-    void Beep() override {}
-};
-
 std::string SongPath() {
     static const std::string path = "/tmp/harmolith-midi-fuzz-" + std::to_string(getpid()) + ".mid";
     return path;
@@ -26,7 +19,7 @@ std::string SongPath() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietPrompts prompts;
+    static hx::SilentPrompts prompts;
     static hx::ScopedPrompts scoped(prompts);
     static hx::CTovoDoc doc(hx::CTovoDoc::Bank::Skip);
     {

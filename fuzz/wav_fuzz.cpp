@@ -11,13 +11,6 @@
 
 namespace {
 
-class SilentPrompts : public hx::Prompts {
-public:
-    void Show(std::string_view, hx::Icon) override {}
-    hx::Answer Ask(std::string_view, hx::Buttons, hx::Icon) override { return hx::Answer::Ok; }
-    void Beep() override {}
-};
-
 void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
@@ -32,7 +25,7 @@ void CheckWithinAudio(const hx::CSampleDoc& doc) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentPrompts prompts;
+    static hx::SilentPrompts prompts;
     static hx::ScopedPrompts installed(prompts);
     const std::string_view image(reinterpret_cast<const char*>(data), size);
     hx::CSampleDoc doc;

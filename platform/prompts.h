@@ -59,6 +59,16 @@ private:
     std::string prefix_;
 };
 
+// Shows nothing and accepts every question (Ok/Yes): for tools that must stay quiet.
+class SilentPrompts : public Prompts {
+public:
+    void Show(std::string_view, Icon) override {}
+    Answer Ask(std::string_view, Buttons buttons, Icon) override {
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    }
+    void Beep() override {}
+};
+
 // Records every prompt; answers questions from a script (then a default).
 class RecordingPrompts : public Prompts {
 public:
