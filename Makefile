@@ -24,7 +24,7 @@ screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
 format:
-	find platform objects audio renderer editor uikit cli tests bench fuzz \
+	find platform objects audio engine sampleops demobank uikit hx hxed cli tests bench fuzz \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:

@@ -5,6 +5,8 @@
 //    events, with the continued replay (1) and with the replay from the first event for
 //    every chunk (0): the first keeps its speed, the second slows down as the song grows.
 // Without the default bank (a build that has not made it), a small bank is built in code.
+#include "engine/render_job.h"
+#include "engine/tovo_doc.h"
 #include "objects/layer.h"
 #include "objects/layer_doc.h"
 #include "objects/patch.h"
@@ -12,8 +14,6 @@
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
-#include "renderer/engine/render_job.h"
-#include "renderer/engine/tovo_doc.h"
 #include "tests/support/midi_builder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // harmolith bank demo DIR: writes the default instrument bank (Hx.pat, Hx.lay and their
 // samples, all synthesized) and the demo song into DIR.
 #include "cli/command.h"
-#include "cli/demo_bank.h"
+#include "demobank/bank.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +10,8 @@
 
 namespace hx::cli {
 namespace {
+
+using namespace hx::demobank;
 
 struct DemoOptions {
     std::string dir;

@@ -4,9 +4,9 @@
 // of all tracks when --track is not given, with times and durations in output samples.
 #include "cli/command.h"
 
-#include "renderer/engine/event_list.h"
-#include "renderer/engine/job_settings.h"
-#include "renderer/engine/tovo_doc.h"
+#include "engine/event_list.h"
+#include "engine/job_settings.h"
+#include "engine/tovo_doc.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,7 @@
 // load exits 1 after its messages on stderr.
 #include "cli/command.h"
 
+#include "engine/bank_loader.h"
 #include "objects/layer.h"
 #include "objects/layer_doc.h"
 #include "objects/music.h"
@@ -11,7 +12,6 @@
 #include "objects/patch_doc.h"
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
-#include "renderer/engine/bank_loader.h"
 
 #include <nlohmann/json.hpp>
 

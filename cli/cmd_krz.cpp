@@ -5,10 +5,10 @@
 // loop, pitch 440 Hz as a new sample has.
 #include "cli/command.h"
 
-#include "editor/samples/krz_file.h"
-#include "editor/samples/krz_import.h"
+#include "objects/krz_file.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
+#include "sampleops/krz_import.h"
 
 #include <nlohmann/json.hpp>
 

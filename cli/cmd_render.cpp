@@ -5,10 +5,10 @@
 #include "cli/command.h"
 #include "cli/terminal.h"
 
+#include "engine/job_settings.h"
+#include "engine/render_job.h"
+#include "engine/tovo_doc.h"
 #include "platform/prompts.h"
-#include "renderer/engine/job_settings.h"
-#include "renderer/engine/render_job.h"
-#include "renderer/engine/tovo_doc.h"
 
 #include <nlohmann/json.hpp>
 

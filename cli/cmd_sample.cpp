@@ -5,18 +5,18 @@
 // --in-place, the file itself.
 #include "cli/command.h"
 
-#include "editor/samples/amplitude_ops.h"
-#include "editor/samples/channel_ops.h"
-#include "editor/samples/loop_crossfade.h"
-#include "editor/samples/pitch_guess.h"
-#include "editor/samples/pitch_text.h"
-#include "editor/samples/range_ops.h"
-#include "editor/samples/rate_change.h"
-#include "editor/samples/resample.h"
-#include "editor/samples/sample_edit.h"
-#include "editor/samples/synthesize.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
+#include "sampleops/amplitude_ops.h"
+#include "sampleops/channel_ops.h"
+#include "sampleops/loop_crossfade.h"
+#include "sampleops/pitch_guess.h"
+#include "sampleops/pitch_text.h"
+#include "sampleops/range_ops.h"
+#include "sampleops/rate_change.h"
+#include "sampleops/resample.h"
+#include "sampleops/sample_edit.h"
+#include "sampleops/synthesize.h"
 
 #include <algorithm>
 #include <charconv>

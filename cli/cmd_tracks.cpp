@@ -4,8 +4,8 @@
 // (track 0 included) with its label and stored event count.
 #include "cli/command.h"
 
-#include "renderer/engine/job_settings.h"
-#include "renderer/engine/tovo_doc.h"
+#include "engine/job_settings.h"
+#include "engine/tovo_doc.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 // Fuzzes the Kurzweil reader: scanning the object list, reading every listed sample and
 // importing it into a sample document.
-#include "editor/samples/krz_file.h"
-#include "editor/samples/krz_import.h"
+#include "objects/krz_file.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
+#include "sampleops/krz_import.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer target for the MIDI file loader: any bytes, loaded as a song at two rates.
+#include "engine/event_list.h"
+#include "engine/tovo_doc.h"
 #include "platform/prompts.h"
-#include "renderer/engine/event_list.h"
-#include "renderer/engine/tovo_doc.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -211,9 +211,7 @@ template <class Map> void CObjectArchive::WriteStringMap(const Map& map) {
     }
 }
 
-// Whole-file helpers for loaders and savers.
-// Reads the file into bytes; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Whole-file helper for savers (readers use platform/whole_file.h).
 // Writes a file through an AtomicFile: opens the temporary file, calls store on an archive
 // over it, closes the archive and commits. False (with the system's reason in *error when
 // given) when the file cannot be made or written; the old file is then left as it was.

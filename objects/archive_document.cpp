@@ -1,4 +1,5 @@
 #include "objects/archive_document.h"
+#include "platform/whole_file.h"
 
 #include "platform/prompts.h"
 

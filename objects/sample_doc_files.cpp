@@ -9,6 +9,7 @@
 #include "objects/sample_doc.h"
 #include "objects/wav_file.h"
 #include "platform/prompts.h"
+#include "platform/whole_file.h"
 
 namespace hx {
 namespace {

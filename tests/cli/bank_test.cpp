@@ -8,7 +8,8 @@
 #include "cli_run.h"
 #include "temp_folder.h"
 
-#include "editor/samples/synthesize.h"
+#include "engine/bank_loader.h"
+#include "engine/tovo_doc.h"
 #include "objects/envelope.h"
 #include "objects/layer.h"
 #include "objects/layer_doc.h"
@@ -19,8 +20,7 @@
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
-#include "renderer/engine/bank_loader.h"
-#include "renderer/engine/tovo_doc.h"
+#include "sampleops/synthesize.h"
 
 #include <gtest/gtest.h>
 

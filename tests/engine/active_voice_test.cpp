@@ -1,7 +1,7 @@
 // How a note-on on one layer entry becomes a voice: level, pan, pitch ratio and shifting,
 // loop state, durations and key-up flags, crossfades that start nothing, a sample that does
 // not load, the per-block gains and the diagnostic text.
-#include "renderer/engine/active_voice.h"
+#include "engine/active_voice.h"
 
 #include "objects/music.h"
 #include "platform/prompts.h"

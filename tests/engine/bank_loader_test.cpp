@@ -1,6 +1,6 @@
 // Loading the bank's layer file and patch file: the document, or null with the message
 // that the fault calls for.
-#include "renderer/engine/bank_loader.h"
+#include "engine/bank_loader.h"
 
 #include "objects/layer.h"
 #include "objects/layer_doc.h"

@@ -1,5 +1,5 @@
 // The event-list lines of the MIDI view, one case per line format.
-#include "renderer/engine/event_list.h"
+#include "engine/event_list.h"
 
 #include <gtest/gtest.h>
 

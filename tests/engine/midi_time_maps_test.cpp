@@ -3,8 +3,8 @@
 #include "midi_builder.h"
 #include "temp_folder.h"
 
+#include "engine/tovo_doc.h"
 #include "platform/prompts.h"
-#include "renderer/engine/tovo_doc.h"
 
 #include <gtest/gtest.h>
 

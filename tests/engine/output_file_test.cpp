@@ -1,6 +1,6 @@
 // The render's output WAV file: the layout of a new file, the checks and notices of an
 // overlay, chunk reads and writes, and how an overlay grows or stops at the old end.
-#include "renderer/engine/output_file.h"
+#include "engine/output_file.h"
 
 #include "platform/prompts.h"
 #include "temp_folder.h"

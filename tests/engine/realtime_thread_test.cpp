@@ -2,15 +2,15 @@
 // order and whole; the device is closed and both tokens are free when the render ends;
 // Sound switched on and off during a render never deadlocks it or strands a token.
 // Every render runs on a helper thread with a time limit, so a deadlock fails the test.
-#include "renderer/engine/realtime_thread.h"
+#include "engine/realtime_thread.h"
 
 #include "audio/wave_device.h"
 #include "bank_builder.h"
+#include "engine/render_job.h"
+#include "engine/tovo_doc.h"
 #include "midi_builder.h"
 #include "platform/prompts.h"
 #include "platform/tokens.h"
-#include "renderer/engine/render_job.h"
-#include "renderer/engine/tovo_doc.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

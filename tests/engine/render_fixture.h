@@ -3,10 +3,10 @@
 // bank builder's samples) without attenuation, in chunks of 256 frames.
 #pragma once
 
+#include "engine/render_job.h"
+#include "engine/tovo_doc.h"
 #include "midi_builder.h"
 #include "platform/prompts.h"
-#include "renderer/engine/render_job.h"
-#include "renderer/engine/tovo_doc.h"
 #include "tests/engine/bank_builder.h"
 
 #include <gtest/gtest.h>

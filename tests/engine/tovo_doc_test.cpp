@@ -4,12 +4,12 @@
 #include "midi_builder.h"
 #include "temp_folder.h"
 
+#include "engine/job_settings.h"
+#include "engine/tovo_doc.h"
 #include "objects/layer_doc.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
 #include "platform/tokens.h"
-#include "renderer/engine/job_settings.h"
-#include "renderer/engine/tovo_doc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "objects/archive.h"
+#include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
 

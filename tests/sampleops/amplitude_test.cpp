@@ -1,5 +1,5 @@
 // Gain with a ramp, normalising, and the way each amplitude operation ends.
-#include "editor/samples/amplitude_ops.h"
+#include "sampleops/amplitude_ops.h"
 
 #include "sample_fixture.h"
 

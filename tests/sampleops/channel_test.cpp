@@ -1,5 +1,5 @@
 // Swapping, remixing and mixing down the channels of a stereo sample.
-#include "editor/samples/channel_ops.h"
+#include "sampleops/channel_ops.h"
 
 #include "sample_fixture.h"
 

@@ -1,7 +1,7 @@
 // The Kurzweil reader: the list of sample objects, reading one, files that are not what they
 // claim, and the import into a sample document.
-#include "editor/samples/krz_file.h"
-#include "editor/samples/krz_import.h"
+#include "objects/krz_file.h"
+#include "sampleops/krz_import.h"
 
 #include "krz_builder.h"
 #include "sample_fixture.h"

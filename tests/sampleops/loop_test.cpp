@@ -1,5 +1,5 @@
 // The loop crossfade: its radius and weights, both passes, and the checks before it runs.
-#include "editor/samples/loop_crossfade.h"
+#include "sampleops/loop_crossfade.h"
 
 #include "sample_fixture.h"
 

@@ -1,5 +1,5 @@
 // The pitch estimate: the first search, the octave refinement and the question it asks.
-#include "editor/samples/pitch_guess.h"
+#include "sampleops/pitch_guess.h"
 
 #include "sample_fixture.h"
 

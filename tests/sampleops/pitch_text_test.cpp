@@ -1,4 +1,4 @@
-#include "editor/samples/pitch_text.h"
+#include "sampleops/pitch_text.h"
 
 #include "objects/sample_doc.h"
 

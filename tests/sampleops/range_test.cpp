@@ -1,5 +1,5 @@
 // Truncating to the play range and clearing the loop and the play range.
-#include "editor/samples/range_ops.h"
+#include "sampleops/range_ops.h"
 
 #include "sample_fixture.h"
 

@@ -1,6 +1,6 @@
 // Change of playback rate and Resample: steps, markers, methods, scaling and refusals.
-#include "editor/samples/rate_change.h"
-#include "editor/samples/resample.h"
+#include "sampleops/rate_change.h"
+#include "sampleops/resample.h"
 
 #include "sample_fixture.h"
 

@@ -1,6 +1,6 @@
 // Synthesize: lengths, replace and add, the three waves, the amplitude curve, saturation
 // and refusals.
-#include "editor/samples/synthesize.h"
+#include "sampleops/synthesize.h"
 
 #include "sample_fixture.h"
 

@@ -1,0 +1,84 @@
+#include "engine/bank_loader.h"
+#include "platform/whole_file.h"
+
+#include "objects/archive.h"
+#include "objects/layer_doc.h"
+#include "objects/patch_doc.h"
+#include "platform/prompts.h"
+
+#include <filesystem>
+
+namespace hx {
+namespace {
+
+void Say(const std::string& text) {
+    UserPrompts().Show(text, Icon::Exclamation);
+}
+
+} // namespace
+
+std::string_view LayerFileFailureText(CArchiveException::Cause cause) {
+    switch (cause) {
+    case CArchiveException::badIndex:
+        return "Error loading layer file: bad file format";
+    case CArchiveException::badClass:
+        return "Error loading layer file: bad object type";
+    case CArchiveException::generic:
+        return "Error loading layer file";
+    default:
+        return "";
+    }
+}
+
+std::string_view PatchFileFailureText(CArchiveException::Cause cause) {
+    switch (cause) {
+    case CArchiveException::badIndex:
+        return "Error loading patch file: bad file format";
+    case CArchiveException::badClass:
+        return "Error loading patch file: bad object type";
+    case CArchiveException::generic:
+        return "Error loading patch file: generic error";
+    default:
+        return "Error loading patch file";
+    }
+}
+
+std::unique_ptr<CLayerDoc> LoadLayerFile(const std::string& path) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        Say("Error opening layer file " + path);
+        return nullptr;
+    }
+    auto doc = std::make_unique<CLayerDoc>();
+    try {
+        CObjectArchive ar{std::string_view(bytes)};
+        doc->Serialize(ar);
+    } catch (const CArchiveException& e) {
+        const std::string_view text = LayerFileFailureText(e.GetCause());
+        if (!text.empty()) Say(std::string(text));
+        return nullptr;
+    }
+    doc->SetPathName(path);
+    doc->SetFileFolder(std::filesystem::path(path).parent_path().string());
+    return doc;
+}
+
+std::unique_ptr<CPatchDoc> LoadPatchFile(const std::string& path) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        Say("Error opening patch file" + path);
+        return nullptr;
+    }
+    auto doc = std::make_unique<CPatchDoc>();
+    try {
+        CObjectArchive ar{std::string_view(bytes)};
+        doc->Serialize(ar);
+    } catch (const CArchiveException& e) {
+        Say(std::string(PatchFileFailureText(e.GetCause())));
+        return nullptr;
+    }
+    doc->SetPathName(path);
+    return doc;
+}
+
+} // namespace hx

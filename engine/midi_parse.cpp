@@ -1,0 +1,108 @@
+// Reading single events from a track chunk: ParseEvent and FindNoteEnd.
+#include "engine/tovo_doc.h"
+
+namespace hx {
+namespace {
+
+constexpr int kMaxVlqBytes = 4;
+
+bool ReadByte(MidiCursor& c, uint8_t& b) {
+    if (c.pos >= c.end) return c.ok = false;
+    b = *c.pos++;
+    return true;
+}
+
+// At most four bytes: the fourth ends the quantity whatever its top bit says.
+bool ReadVlq(MidiCursor& c, uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < kMaxVlqBytes; ++i) {
+        uint8_t b;
+        if (!ReadByte(c, b)) return false;
+        value = (value << 7) | (b & 0x7Fu);
+        if (!(b & 0x80)) break;
+    }
+    return true;
+}
+
+// Length-prefixed data of a meta or system-exclusive event; it must lie inside the chunk.
+bool ReadBlock(MidiCursor& c, ParsedEvent& e) {
+    if (!ReadVlq(c, e.dataLength)) return false;
+    if (e.dataLength > c.Left()) {
+        c.pos = c.end;
+        return c.ok = false;
+    }
+    e.data = c.pos;
+    c.pos += e.dataLength;
+    return true;
+}
+
+} // namespace
+
+bool CTovoDoc::ParseEvent(MidiCursor& c, ParsedEvent& e) {
+    e = ParsedEvent{};
+    if (!ReadVlq(c, e.delta)) return false;
+    if (c.pos < c.end && (*c.pos & 0x80)) runningStatus_ = *c.pos++;
+    e.status = runningStatus_;
+
+    uint8_t a = 0, b = 0;
+    switch (e.status >> 4) {
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+        if (!ReadByte(c, a) || !ReadByte(c, b)) return false;
+        e.data1 = a;
+        e.data2 = b;
+        break;
+    case 0xC:
+    case 0xD:
+        if (!ReadByte(c, a)) return false;
+        e.data1 = a;
+        break;
+    case 0xE:
+        if (!ReadByte(c, a) || !ReadByte(c, b)) return false;
+        e.data1 = uint16_t(a + 128 * b);
+        break;
+    case 0xF:
+        if (e.status == 0xFF) {
+            if (!ReadByte(c, a)) return false;
+            e.data1 = a;
+            if (!ReadBlock(c, e)) return false;
+        } else if (e.status == 0xF0 || e.status == 0xF7) {
+            if (!ReadBlock(c, e)) return false;
+        }
+        break;
+    default:
+        break;
+    }
+    int kind = e.status >> 4;
+    if (kind == 0x8) return false;
+    if (kind == 0x9 && e.data2 == 0) return false;
+    return true;
+}
+
+uint32_t CTovoDoc::FindNoteEnd(MidiCursor c, int channel, int key, uint8_t sustain) {
+    const uint8_t savedStatus = runningStatus_;
+    const int noteOff = 0x80 | channel, noteOn = 0x90 | channel, control = 0xB0 | channel;
+    bool pending = false;
+    uint32_t ticks = 0;
+    ParsedEvent e;
+    while (c.pos < c.end) {
+        ParseEvent(c, e);
+        if (!c.ok) break; // a cut-off event is not part of the track
+        ticks += e.delta;
+        bool release =
+            (e.status == noteOff || (e.status == noteOn && e.data2 == 0)) && e.data1 == key;
+        if (release) {
+            if (sustain == 0) break;
+            pending = true;
+        } else if (e.status == control && e.data1 == 64) {
+            sustain = uint8_t(e.data2);
+            if (sustain == 0 && pending) break;
+        }
+    }
+    runningStatus_ = savedStatus;
+    return ticks;
+}
+
+} // namespace hx

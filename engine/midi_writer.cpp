@@ -1,0 +1,123 @@
+#include "engine/midi_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hx {
+
+namespace {
+
+void PutVarLength(std::string& out, uint32_t value) {
+    char groups[5];
+    int n = 0;
+    do {
+        groups[n++] = static_cast<char>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (n > 1)
+        out.push_back(static_cast<char>(groups[--n] | 0x80));
+    out.push_back(groups[0]);
+}
+
+void PutBig(std::string& out, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(v & 0xFF));
+    return s;
+}
+
+int Clamp7(int v) {
+    return std::clamp(v, 0, 127);
+}
+
+} // namespace
+
+void MidiTrackWriter::Add(uint32_t tick, int rank, std::string bytes) {
+    events_.push_back({tick, rank, std::move(bytes)});
+}
+
+void MidiTrackWriter::Note(uint32_t tick, uint32_t length, int channel, int key, int velocity) {
+    Add(tick, kOn, Bytes({0x90 | channel, Clamp7(key), std::clamp(velocity, 1, 127)}));
+    Add(tick + length, kOff, Bytes({0x80 | channel, Clamp7(key), 64}));
+}
+
+void MidiTrackWriter::Control(uint32_t tick, int channel, int controller, int value) {
+    Add(tick, kOther, Bytes({0xB0 | channel, Clamp7(controller), Clamp7(value)}));
+}
+
+void MidiTrackWriter::Program(uint32_t tick, int channel, int program) {
+    Add(tick, kOther, Bytes({0xC0 | channel, Clamp7(program)}));
+}
+
+void MidiTrackWriter::PitchBend(uint32_t tick, int channel, int bend) {
+    const int v = std::clamp(bend, -8192, 8191) + 8192;
+    Add(tick, kOther, Bytes({0xE0 | channel, v & 0x7F, v >> 7}));
+}
+
+void MidiTrackWriter::Tempo(uint32_t tick, double beatsPerMinute) {
+    const auto micros = static_cast<uint32_t>(std::lround(60000000.0 / beatsPerMinute));
+    std::string s = Bytes({0xFF, 0x51, 0x03});
+    PutBig(s, micros, 3);
+    Add(tick, kOther, std::move(s));
+}
+
+void MidiTrackWriter::TimeSignature(uint32_t tick, int numerator, int denominatorPower,
+                                    int clocksPerClick) {
+    Add(tick, kOther, Bytes({0xFF, 0x58, 0x04, numerator, denominatorPower, clocksPerClick, 8}));
+}
+
+void MidiTrackWriter::Name(std::string_view text) {
+    std::string s = Bytes({0xFF, 0x03});
+    PutVarLength(s, static_cast<uint32_t>(text.size()));
+    s.append(text);
+    Add(0, kOther, std::move(s));
+}
+
+uint32_t MidiTrackWriter::LastTick() const {
+    uint32_t last = 0;
+    for (const Event& e : events_)
+        last = std::max(last, e.tick);
+    return last;
+}
+
+std::string MidiTrackWriter::Chunk(uint32_t end) const {
+    std::vector<const Event*> order;
+    for (const Event& e : events_)
+        order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const Event* a, const Event* b) {
+        return a->tick != b->tick ? a->tick < b->tick : a->rank < b->rank;
+    });
+    std::string data;
+    uint32_t now = 0;
+    for (const Event* e : order) {
+        PutVarLength(data, e->tick - now);
+        data += e->bytes;
+        now = e->tick;
+    }
+    PutVarLength(data, std::max(end, now) - now);
+    data += Bytes({0xFF, 0x2F, 0x00});
+    std::string chunk = "MTrk";
+    PutBig(chunk, static_cast<uint32_t>(data.size()), 4);
+    return chunk + data;
+}
+
+std::string MidiFileBytes(uint16_t division, const std::vector<MidiTrackWriter>& tracks) {
+    std::string file = "MThd";
+    PutBig(file, 6, 4);
+    PutBig(file, 1, 2);
+    PutBig(file, static_cast<uint32_t>(tracks.size()), 2);
+    PutBig(file, division, 2);
+    uint32_t end = 0;
+    for (const auto& t : tracks)
+        end = std::max(end, t.LastTick());
+    for (const auto& t : tracks)
+        file += t.Chunk(end);
+    return file;
+}
+
+} // namespace hx

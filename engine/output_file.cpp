@@ -1,0 +1,328 @@
+#include "engine/output_file.h"
+
+#include "platform/atomic_file.h"
+#include "platform/prompts.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace hx {
+namespace {
+
+constexpr uint64_t kMaxRiff = 0xFFFFFFFFull;
+
+void Warn(const std::string& text) {
+    UserPrompts().Show(text, Icon::Exclamation);
+}
+
+bool Seek(std::FILE* f, uint64_t pos) {
+    return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
+}
+
+uint64_t Length(std::FILE* f) {
+    if (fseeko(f, 0, SEEK_END) != 0) return 0;
+    off_t n = ftello(f);
+    return n < 0 ? 0 : static_cast<uint64_t>(n);
+}
+
+uint32_t Le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutLe32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void PutLe16(unsigned char* p, uint16_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+bool ReadAt(std::FILE* f, uint64_t pos, unsigned char* out, size_t n) {
+    return Seek(f, pos) && std::fread(out, 1, n, f) == n;
+}
+
+bool WriteLe32At(std::FILE* f, uint64_t pos, uint32_t v) {
+    unsigned char b[4];
+    PutLe32(b, v);
+    return Seek(f, pos) && std::fwrite(b, 1, 4, f) == 4;
+}
+
+struct ChunkHeader {
+    uint64_t pos = 0; // offset of the id
+    char id[4] = {};
+    uint32_t size = 0;
+    uint64_t Body() const { return pos + 8; }
+    uint64_t End() const { return Body() + size + (size & 1); }
+};
+
+// Looks for the chunk named id among the chunks between from and end.
+bool FindChunk(std::FILE* f, uint64_t from, uint64_t end, const char* id, ChunkHeader& out) {
+    uint64_t pos = from;
+    while (pos + 8 <= end) {
+        unsigned char h[8];
+        if (!ReadAt(f, pos, h, 8)) return false;
+        ChunkHeader c;
+        c.pos = pos;
+        std::memcpy(c.id, h, 4);
+        c.size = Le32(h + 4);
+        if (std::memcmp(c.id, id, 4) == 0) {
+            out = c;
+            return true;
+        }
+        pos = c.End();
+    }
+    return false;
+}
+
+// Finds a top-level "RIFF" chunk of form type "WAVE".
+bool FindWaveRiff(std::FILE* f, uint64_t length, ChunkHeader& riff) {
+    uint64_t pos = 0;
+    while (pos + 12 <= length) {
+        unsigned char h[12];
+        if (!ReadAt(f, pos, h, 12)) return false;
+        ChunkHeader c;
+        c.pos = pos;
+        std::memcpy(c.id, h, 4);
+        c.size = Le32(h + 4);
+        if (std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0) {
+            riff = c;
+            return true;
+        }
+        pos = c.End();
+    }
+    return false;
+}
+
+} // namespace
+
+COutputFile::COutputFile() = default;
+COutputFile::~COutputFile() = default;
+
+COutputFile::OpenResult COutputFile::Open(const std::string& path, bool ask, bool replace,
+                                          int& stereo, uint32_t rate) {
+    path_ = path;
+    if (!replace) {
+        std::FILE* in = std::fopen(path.c_str(), "r+b");
+        if (in) {
+            if (ask && UserPrompts().Ask("File exists: new tracks will be overlaid",
+                                         Buttons::OkCancel, Icon::Exclamation) != Answer::Ok) {
+                std::fclose(in);
+                return OpenResult::kDeclined;
+            }
+            bool ok = OpenExisting(in, stereo);
+            std::fclose(in);
+            if (!ok) {
+                Fail();
+                return OpenResult::kFailed;
+            }
+            return OpenResult::kOpened;
+        }
+        if (errno != ENOENT) {
+            Warn("Error opening output file " + path);
+            return OpenResult::kFailed;
+        }
+    }
+    if (!CreateNew(stereo, rate)) {
+        Warn("Error opening output file " + path);
+        Fail();
+        return OpenResult::kFailed;
+    }
+    return OpenResult::kOpened;
+}
+
+bool COutputFile::OpenExisting(std::FILE* in, int& stereo) {
+    uint64_t length = Length(in);
+    ChunkHeader riff;
+    if (!FindWaveRiff(in, length, riff)) {
+        Warn("Not a valid RIFF file");
+        return false;
+    }
+    uint64_t riffEnd = riff.Body() + riff.size;
+    if (riff.size < 4 || riffEnd > length) riffEnd = length;
+    ChunkHeader fmt;
+    if (!FindChunk(in, riff.Body() + 4, riffEnd, "fmt ", fmt)) {
+        Warn("Bad WAV file: no format chunk");
+        return false;
+    }
+    if (fmt.size != 16) {
+        Warn("Format chunk has unexpected size");
+        return false;
+    }
+    unsigned char body[16];
+    if (!ReadAt(in, fmt.Body(), body, 16)) {
+        Warn("Bad WAV file: no format chunk");
+        return false;
+    }
+    int channels = body[2] | (body[3] << 8);
+    if (channels < 1 || channels > 2) {
+        Warn("Existing file has " + std::to_string(channels) +
+             " channels: only mono and stereo files can be overlaid");
+        return false;
+    }
+    if (channels == 1 && stereo) {
+        UserPrompts().Show("Existing file is monophonic, overlaying in mono", Icon::Information);
+        stereo = 0;
+    } else if (channels == 2 && !stereo) {
+        UserPrompts().Show("Existing file is stereo, overlaying in stereo", Icon::Information);
+        stereo = 1;
+    }
+    ChunkHeader data;
+    if (!FindChunk(in, fmt.End(), riffEnd, "data", data)) {
+        Warn("Bad WAV file: no data chunk");
+        return false;
+    }
+    frameSize_ = channels * 2;
+    riffStart_ = riff.pos;
+    dataStart_ = data.Body();
+    declaredData_ = data.size;
+    uint64_t available = length > dataStart_ ? length - dataStart_ : 0;
+    existingEnd_ = dataStart_ + (std::min<uint64_t>(data.size, available) & ~uint64_t{1});
+    extendable_ = data.End() >= length;
+    fileLength_ = length;
+    dataEnd_ = existingEnd_;
+    chunkPos_ = dataStart_;
+    if (!CopyIntoTemp(in)) {
+        Warn("Error opening output file " + path_);
+        return false;
+    }
+    return true;
+}
+
+bool COutputFile::CopyIntoTemp(std::FILE* in) {
+    temp_ = std::make_unique<AtomicFile>(path_);
+    if (!temp_->Open() || !Seek(in, 0)) return false;
+    std::vector<unsigned char> buf(1 << 16);
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0)
+        if (!temp_->Write(buf.data(), n)) return false;
+    if (std::ferror(in)) return false;
+    file_ = temp_->Stream();
+    return std::fflush(file_) == 0;
+}
+
+bool COutputFile::CreateNew(int stereo, uint32_t rate) {
+    temp_ = std::make_unique<AtomicFile>(path_);
+    if (!temp_->Open()) return false;
+    created_ = true;
+    extendable_ = true;
+    frameSize_ = stereo ? 4 : 2;
+    unsigned char h[44];
+    std::memcpy(h, "RIFF", 4);
+    PutLe32(h + 4, 36);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    PutLe32(h + 16, 16);
+    PutLe16(h + 20, 1);
+    PutLe16(h + 22, static_cast<uint16_t>(stereo ? 2 : 1));
+    PutLe32(h + 24, rate);
+    PutLe32(h + 28, rate * static_cast<uint32_t>(frameSize_));
+    PutLe16(h + 32, static_cast<uint16_t>(frameSize_));
+    PutLe16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    PutLe32(h + 40, 0);
+    if (!temp_->Write(h, sizeof h)) return false;
+    file_ = temp_->Stream();
+    riffStart_ = 0;
+    dataStart_ = existingEnd_ = dataEnd_ = chunkPos_ = fileLength_ = 44;
+    dirty_ = true;
+    return true;
+}
+
+uint32_t COutputFile::ReadChunk(int16_t* buffer, uint32_t bytes) {
+    if (!file_ || chunkPos_ >= existingEnd_) return 0;
+    uint64_t want = std::min<uint64_t>(bytes, existingEnd_ - chunkPos_) & ~uint64_t{1};
+    if (!Seek(file_, chunkPos_)) return 0;
+    // Little-endian bytes to samples, one at a time, whatever the host's byte order.
+    unsigned char raw[4096];
+    uint64_t done = 0;
+    while (done < want) {
+        size_t n = std::fread(raw, 1, std::min<uint64_t>(sizeof raw, want - done), file_);
+        n &= ~size_t{1};
+        if (n == 0) break;
+        for (size_t i = 0; i < n; i += 2)
+            buffer[(done + i) / 2] = static_cast<int16_t>(raw[i] | (raw[i + 1] << 8));
+        done += n;
+    }
+    return static_cast<uint32_t>(done);
+}
+
+bool COutputFile::WriteChunk(const int16_t* buffer, uint32_t bytes, bool voiceFlag) {
+    if (!file_) return false;
+    uint64_t pos = chunkPos_;
+    chunkPos_ += bytes;
+    if (writeFailed_) return false;
+    if (!voiceFlag && pos + bytes <= existingEnd_) return true;
+    uint64_t limit = bytes;
+    if (!extendable_)
+        limit = pos < existingEnd_ ? std::min<uint64_t>(bytes, existingEnd_ - pos) : 0;
+    if (pos + limit > kMaxRiff) limit = pos < kMaxRiff ? (kMaxRiff - pos) & ~uint64_t{3} : 0;
+    if (limit == 0) return true;
+    if (!Seek(file_, pos)) {
+        ReportWriteError();
+        return false;
+    }
+    unsigned char raw[4096];
+    uint64_t done = 0;
+    while (done < limit) {
+        size_t n = std::min<uint64_t>(sizeof raw, limit - done);
+        for (size_t i = 0; i < n; i += 2) {
+            uint16_t v = static_cast<uint16_t>(buffer[(done + i) / 2]);
+            raw[i] = static_cast<unsigned char>(v);
+            raw[i + 1] = static_cast<unsigned char>(v >> 8);
+        }
+        if (std::fwrite(raw, 1, n, file_) != n) {
+            ReportWriteError();
+            return false;
+        }
+        done += n;
+    }
+    bytesWritten_ += limit;
+    dirty_ = true;
+    dataEnd_ = std::max(dataEnd_, pos + limit);
+    fileLength_ = std::max(fileLength_, pos + limit);
+    return true;
+}
+
+bool COutputFile::Finish() {
+    if (!file_) return false;
+    bool ok = !writeFailed_;
+    if (ok && created_) {
+        uint64_t data = dataEnd_ - dataStart_;
+        ok = WriteLe32At(file_, dataStart_ - 4, static_cast<uint32_t>(data)) &&
+             WriteLe32At(file_, riffStart_ + 4, static_cast<uint32_t>(fileLength_ - 8));
+    } else if (ok && dataEnd_ > dataStart_ + declaredData_) {
+        // The overlay ran past the old end of the last chunk: the sizes grow with it.
+        ok =
+            WriteLe32At(file_, dataStart_ - 4, static_cast<uint32_t>(dataEnd_ - dataStart_)) &&
+            WriteLe32At(file_, riffStart_ + 4, static_cast<uint32_t>(fileLength_ - riffStart_ - 8));
+    }
+    file_ = nullptr;
+    if (!ok) {
+        if (!writeFailed_) ReportWriteError();
+        temp_->Discard();
+        return false;
+    }
+    if (!dirty_) {
+        temp_->Discard(); // nothing changed: the target keeps its bytes and its date
+        return true;
+    }
+    if (!temp_->Commit()) {
+        Warn("Error writing output file " + path_ + ": " + temp_->Error());
+        return false;
+    }
+    return true;
+}
+
+void COutputFile::Fail() {
+    file_ = nullptr;
+    if (temp_) temp_->Discard();
+}
+
+void COutputFile::ReportWriteError() {
+    writeFailed_ = true;
+    Warn("Error writing output file " + path_ + ": " + std::strerror(errno));
+}
+
+} // namespace hx

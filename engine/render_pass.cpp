@@ -1,0 +1,121 @@
+// RenderPass: one walk over the range in chunks of one output buffer. Each chunk reads
+// back the existing file audio, renders the selected tracks into the float mix, adds the
+// mix to the 16-bit buffer (saturating at the 16-bit limits), writes the buffer when it
+// changed and hands it to the real-time player through the buffer tokens.
+#include "engine/tovo_doc.h"
+
+#include "engine/active_voice.h"
+#include "engine/output_file.h"
+#include "engine/render_job.h"
+#include "objects/layer_doc.h"
+#include "platform/prompts.h"
+#include "platform/tokens.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hx {
+
+void AddMixToBuffer(int16_t* __restrict buffer, const float* __restrict mix, size_t count) {
+    for (size_t j = 0; j < count; ++j) {
+        float v = mix[j];
+        v = v > 65536.0f ? 65536.0f : v;
+        v = v < -65536.0f ? -65536.0f : v;
+        v = v == v ? v : 0.0f;           // NaN
+        int s = int(buffer[j]) + int(v); // truncation toward zero
+        s = s > 32767 ? 32767 : s;
+        s = s < -32768 ? -32768 : s;
+        buffer[j] = int16_t(s);
+    }
+}
+
+void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
+                          const std::string& outputPath, bool askBeforeOverlay) {
+    RenderJob& job = Job();
+    for (TrackReplay& r : job.replay)
+        ResetReplay(r, true);
+    uint32_t frameBytes = stereoOut_ ? 4 : 2;
+    fillBuffer_ = buffer0_.get();
+    bufferSwitch_ = 0;
+    const bool handOver = realtimePossible_ && tokens_[0] && tokens_[1];
+    if (handOver) tokens_[0]->Acquire(); // the render owns the buffer it fills
+    if (soundOn_ && realtimePossible_) {
+        if (HasRealtimeThread())
+            ResumeRealtimeThread();
+        else
+            StartRealtimeThread(false);
+    }
+    auto stopPlayer = [&] {
+        if (HasRealtimeThread()) EndRealtimeThread();
+        if (handOver) tokens_[bufferSwitch_ & 1]->Release();
+        soundOn_ = 0;
+    };
+
+    COutputFile file;
+    if (!outputPath.empty()) {
+        const bool replace = job.replaceOutput;
+        job.replaceOutput = false;
+        int stereo = stereoOut_;
+        COutputFile::OpenResult opened =
+            file.Open(outputPath, askBeforeOverlay, replace, stereo, outputSampleRate_);
+        stereoOut_ = stereo;
+        if (opened != COutputFile::OpenResult::kOpened) {
+            if (opened == COutputFile::OpenResult::kFailed) job.outputFailed = true;
+            stopPlayer();
+            return;
+        }
+        frameBytes = uint32_t(file.FrameSize());
+    }
+
+    job.passFirst = firstSample;
+    job.passEnd = endSample;
+    ++job.passIndex;
+    const bool loadFailedBefore = job.sampleLoadFailed;
+    const uint32_t channels = stereoOut_ ? 2 : 1;
+    const uint32_t chunkFrames = outputBufferSize_ / channels;
+    float* mix = mixBuffer_.get();
+    for (uint32_t pos = firstSample; pos < endSample && chunkFrames > 0;) {
+        job.passPosition = pos;
+        const uint32_t frames = std::min(endSample - pos, chunkFrames);
+        const uint32_t bytes = frames * frameBytes;
+        const uint32_t got = file.IsOpen() ? file.ReadChunk(fillBuffer_, bytes) : 0;
+        if (got < bytes) {
+            const uint32_t from = got & ~1u;
+            std::memset(reinterpret_cast<char*>(fillBuffer_) + from, 0, bytes - from);
+        }
+        voiceFlag_ = 0;
+        std::fill(mix, mix + size_t(frames) * channels, 0.0f);
+        RenderChunk(mix, pos, frames, trackMask);
+        pos += frames;
+        if (voiceFlag_) AddMixToBuffer(fillBuffer_, mix, size_t(frames) * channels);
+        bool written = !file.IsOpen() || file.WriteChunk(fillBuffer_, bytes, voiceFlag_ != 0);
+        if (!written) job.outputFailed = true;
+
+        // Hand the finished buffer over and take the other one.
+        SwitchBuffers();
+        if (stopRequest_) {
+            if (job.sampleLoadFailed == loadFailedBefore) job.stopped = true;
+            busy_ = 0;
+            stopRequest_ = 0;
+            clearCacheRequest_ = 0;
+            break;
+        }
+        if (!written) break;
+    }
+    job.passPosition = endSample;
+
+    stopPlayer();
+    while (!activeVoices_.empty())
+        activeVoices_.pop_front();
+    if (layerDoc_) {
+        while (layerDoc_->ReleaseOneSample()) {
+        }
+        if (layerDoc_->CacheBytes() != 0)
+            UserPrompts().Show("Error freeing all sample memory: reference counts not at zero?",
+                               Icon::Exclamation);
+    }
+    UpdateCacheStatus();
+    if (file.IsOpen() && !file.Finish()) job.outputFailed = true;
+}
+
+} // namespace hx

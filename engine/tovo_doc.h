@@ -1,0 +1,299 @@
+// CTovoDoc: the renderer's one document. It holds a loaded MIDI file (midi_file.cpp),
+// the instrument bank it is played through (a patch and a layer document), the render
+// settings read from the "Hx" profile, and the state of the job that renders the file
+// (render_*.cpp, go.cpp) and plays it in real time (realtime_thread.cpp).
+// Everything runs on the caller's thread except RealtimeThread; the two meet only through
+// the tokens "TovoBuf0" and "TovoBuf1" and the thread-exit flag.
+#pragma once
+
+#include "audio/resampler.h"
+#include "engine/midi_track.h"
+#include "platform/document.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hx {
+
+class CPatchDoc;
+class CPatch;
+class CLayerDoc;
+class CActiveVoice;
+class Token;
+class RealtimeThreadHandle; // the player thread, defined with RealtimeThread
+struct RenderJob;           // how a Go runs and what became of it (render_job.h)
+struct TrackReplay;         // where one track's replay stands (render_job.h)
+
+// One of the resampling routines (linear, bandlimited, drop/hold).
+using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
+
+// Deletes the objects the document owns but only declares here.
+struct TovoOwned {
+    void operator()(CPatchDoc* p) const noexcept;
+    void operator()(CLayerDoc* p) const noexcept;
+    void operator()(CActiveVoice* p) const noexcept;
+};
+template <class T> using TovoPtr = std::unique_ptr<T, TovoOwned>;
+
+// A position inside one chunk of the file image while loading: never read at or past end.
+struct MidiCursor {
+    const uint8_t* pos = nullptr;
+    const uint8_t* end = nullptr;
+    bool ok = true; // false once an event ran past end (the track ends there)
+    size_t Left() const { return size_t(end - pos); }
+};
+
+// The six job commands.
+enum TovoCommand : int {
+    kCmdSettings = 40772,
+    kCmdGo = 40773,
+    kCmdStop = 40774,
+    kCmdClearCache = 40775,
+    kCmdProgress = 40776,
+    kCmdSound = 40777,
+};
+
+struct CommandState {
+    bool enabled = false;
+    bool checked = false;
+};
+
+// View hints.
+constexpr long kHintAll = 0;
+constexpr long kHintCache = 99999; // 1..63: that track's progress
+
+class CTovoDoc : public Document {
+public:
+    enum class Bank { Load, Skip };
+    // Sets the initial values, reads the settings, creates the tokens and (unless told to
+    // skip it, as tools that only read MIDI files do) loads the layer file, then the patch
+    // file.
+    explicit CTovoDoc(Bank bank = Bank::Load);
+    ~CTovoDoc() override;
+
+    // ---- MIDI file (midi_file.cpp) ----
+    bool OnNewDocument() { return true; }
+    bool OnOpenDocument(const std::string& path); // false after a shown failure
+    void DeleteContents();
+    bool ParseEvent(MidiCursor& cursor, ParsedEvent& event);
+    // Ticks from the cursor to the end of the note of key on channel; sustain is the
+    // channel's pedal value at the note-on. The running status is left as it was.
+    uint32_t FindNoteEnd(MidiCursor cursor, int channel, int key, uint8_t sustain);
+    void BuildTimeMaps(); // while loading: walks track 0 of the file image
+    uint32_t TicksToSamples(uint32_t ticks) const;
+    uint32_t SamplesToTicks(uint32_t samples) const;
+    Mbt TicksToMbt(uint32_t ticks) const;
+    uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const;
+    void ResetControllers();
+
+    bool HasMidiFile() const { return tracks_ != nullptr; }
+    uint16_t MidiFormat() const { return midiFormat_; }
+    uint16_t TrackCount() const { return trackCount_; }
+    uint16_t Division() const { return division_; }
+    const MidiTrack* Tracks() const { return tracks_.get(); }
+    const MidiTrack& Track(int i) const { return tracks_[size_t(i)]; }
+    const std::vector<TimeSigRecord>& TimeSigMap() const { return timeSigMap_; }
+    const std::vector<TempoRecord>& TempoMap() const { return tempoMap_; }
+    uint16_t TimeSigCount() const { return uint16_t(timeSigMap_.size()); }
+    uint16_t TempoCount() const { return uint16_t(tempoMap_.size()); }
+    uint8_t RunningStatus() const { return runningStatus_; }
+    uint32_t SongLength() const { return songLength_; }
+    const uint8_t (&Controllers() const)[16][128] { return controllers_; }
+
+    // ---- instrument bank (tovo_doc.cpp) ----
+    void LoadLayerFile();
+    void LoadPatchFile();
+    CPatchDoc* PatchDoc() const { return patchDoc_.get(); }
+    CLayerDoc* LayerDoc() const { return layerDoc_.get(); }
+
+    // ---- job commands (go.cpp) ----
+    void Go();
+    void Stop();
+    void ClearCache();
+    void Progress();
+    void Sound();
+    CommandState GetCommandState(int command) const;
+
+    // ---- render (render_*.cpp) ----
+    void RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
+                    const std::string& outputPath, bool askBeforeOverlay);
+    void RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask);
+    void RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track);
+    void StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t channel,
+                     uint32_t duration, CPatch* patch);
+    void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept;
+    void UpdateCacheStatus();
+    std::string CacheListing() const; // the cache lines of the layer document
+    // Called after every track of every chunk: the GUI processes its events there, the
+    // command line checks for an interrupt.
+    void SetPumpHook(std::function<void()> pump) { pump_ = std::move(pump); }
+    // The state of the current or last Go: options, results, the running pass.
+    RenderJob& Job();
+
+    // ---- real-time output (realtime_thread.cpp) ----
+    void RealtimeThread(); // the player thread's body
+    void StartRealtimeThread(bool suspended);
+    void SuspendRealtimeThread();
+    void ResumeRealtimeThread();
+    void EndRealtimeThread(); // thread exit := 1, resume it, forget it
+    bool HasRealtimeThread() const { return realtimeThread_ != nullptr; }
+    // After each chunk: the fill buffer becomes the other buffer and, when real-time output
+    // is possible, the tokens are exchanged in the strict-locking order, telling the player
+    // which buffer is ready (see realtime_thread.h).
+    void SwitchBuffers();
+
+    // ---- state shown by the views ----
+    uint32_t ProgressOf(int track) const { return progress_[track & 63]; }
+    void ClearProgress() {
+        for (uint32_t& p : progress_)
+            p = 0;
+    }
+    const std::string& StatusText() const { return statusText_; }
+    bool Busy() const { return busy_ != 0; }
+    bool ShowCache() const { return showCache_ != 0; }
+    bool SoundOn() const { return soundOn_ != 0; }
+    bool RealtimePossible() const { return realtimePossible_ != 0; }
+    bool StopRequested() const { return stopRequest_ != 0; }
+    bool ClearCacheRequested() const { return clearCacheRequest_ != 0; }
+    uint32_t NotesCounter() const { return notesCounter_; }
+    // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
+    // the last Go (0 before the first).
+    uint32_t MemoryCounter() const { return memoryCounter_; }
+    Token* BufferToken(int i) const { return tokens_[i & 1].get(); }
+
+    // ---- job values and settings ----
+    const std::string& OutputPath() const { return outputPath_; }
+    const std::string& LayerPath() const { return layerPath_; }
+    const std::string& PatchPath() const { return patchPath_; }
+    void SetOutputPath(std::string p) { outputPath_ = std::move(p); }
+    void SetLayerPath(std::string p) { layerPath_ = std::move(p); }
+    void SetPatchPath(std::string p) { patchPath_ = std::move(p); }
+    void SetSoundOn(bool on) { soundOn_ = on ? 1 : 0; }
+
+    int TrackMode() const { return trackMode_; }
+    void SetTrackMode(int mode) { trackMode_ = mode ? 1 : 0; }
+    uint64_t TrackMask() const { return trackMask_; }
+    // Bits at or above the track count are dropped.
+    void SetTrackMask(uint64_t mask);
+    bool TrackSelected(int track) const { return (trackMask_ >> (track & 63)) & 1; }
+
+    uint32_t StartSample() const { return startSample_; }
+    uint32_t EndSample() const { return endSample_; }
+    void SetStartSample(uint32_t s) { startSample_ = s; }
+    void SetEndSample(uint32_t s) { endSample_ = s; }
+    Mbt StartMbt() const;
+    Mbt EndMbt() const;
+    void SetStartMbt(uint32_t measure, uint32_t beat, uint32_t tick);
+    void SetEndMbt(uint32_t measure, uint32_t beat, uint32_t tick);
+    uint32_t EotPadding() const { return eotPadding_; }
+    void SetEotPadding(uint32_t ms) { eotPadding_ = ms; }
+
+    uint32_t OutputSampleRate() const { return outputSampleRate_; }
+    uint32_t OutputBufferSize() const { return outputBufferSize_; }
+    bool StereoOut() const { return stereoOut_ != 0; }
+    bool StrictBufferLocking() const { return strictLocking_ != 0; }
+    int Granularity() const { return granularity_; }
+    float AttenuationFactor() const { return attenuationFactor_; }
+    int AttenuatorDB() const { return attenuationDB_; }
+    int ResampleMethod() const { return resampleMethod_; }
+    int DefaultBendRange() const { return bendRange_; }
+    void SetOutputSampleRate(uint32_t rate) { outputSampleRate_ = rate; }
+    void SetOutputBufferSize(uint32_t size) { outputBufferSize_ = size; }
+    void SetStereoOut(bool on) { stereoOut_ = on ? 1 : 0; }
+    void SetStrictBufferLocking(bool on) { strictLocking_ = on ? 1 : 0; }
+    void SetGranularity(int g) { granularity_ = g; }
+    void SetAttenuatorDB(int db); // also sets the factor
+    void SetResampleMethod(int method) { resampleMethod_ = method; }
+    void SetDefaultBendRange(int range) { bendRange_ = range; }
+    // The process-wide sample cache limit (bytes) that the layer document's cache uses.
+    static uint32_t MaximumSampleCache();
+    static void SetMaximumSampleCache(uint32_t bytes);
+    // Writes the nine constants to the profile's "Constants" section.
+    void WriteConstants() const;
+
+private:
+    void PlayBuffers(RealtimeThreadHandle& player); // the player's loop (realtime_thread.cpp)
+    bool TakeBufferToken(RealtimeThreadHandle& player, int& buffer);
+    bool LoadMidiFile(const std::string& path);
+    bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
+    void FillTrack(int index);
+    void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
+    void SplitSingleTrack();
+    void AddTimeSignature(uint32_t tick, uint8_t nn, uint8_t dd, uint8_t cc);
+    // Render helpers (render_track.cpp, go.cpp).
+    void ResetReplay(TrackReplay& replay, bool clearWrites);
+    void ReplayEvents(TrackReplay& replay, float* mix, uint32_t chunkStart, uint32_t frames,
+                      int track, bool record);
+    bool AllocateRenderBuffers();
+    void FreeRenderBuffers();
+
+    // Members in the order of the job document's data model.
+    TovoPtr<CPatchDoc> patchDoc_;
+    TovoPtr<CLayerDoc> layerDoc_;
+    uint16_t midiFormat_ = 0;
+    uint16_t trackCount_ = 0;
+    uint16_t division_ = 0;
+    std::unique_ptr<MidiTrack[]> tracks_; // null when no MIDI file is loaded
+    std::vector<TimeSigRecord> timeSigMap_;
+    std::vector<TempoRecord> tempoMap_;
+    ResampleRoutine resampler_ = nullptr;
+    std::list<TovoPtr<CActiveVoice>> activeVoices_; // newest first
+    int16_t pitchBend_[16] = {};
+    uint8_t controllers_[16][128] = {};
+    uint8_t channelPressure_[16] = {};
+    uint8_t runningStatus_ = 0;
+    int16_t* fillBuffer_ = nullptr;
+    std::unique_ptr<int16_t[]> buffer0_;
+    std::unique_ptr<int16_t[]> buffer1_;
+    int bufferSwitch_ = 0;
+    std::shared_ptr<Token> tokens_[2]; // "TovoBuf0", "TovoBuf1"; null without real time
+    std::shared_ptr<RealtimeThreadHandle> realtimeThread_;
+    std::unique_ptr<float[]> mixBuffer_;
+    std::unique_ptr<float[]> voiceBuffer_;
+    uint32_t eotPadding_ = 1000; // ms
+    uint32_t notesCounter_ = 0;
+    uint32_t memoryCounter_ = 0;
+    uint32_t songLength_ = 0;
+    uint32_t progress_[64] = {};
+    std::string statusText_;
+    int busy_ = 0;
+    int voiceFlag_ = 0;
+    int stopRequest_ = 0;
+    int clearCacheRequest_ = 0;
+    int realtimePossible_ = 1;
+    int showCache_ = 0;
+    int soundOn_ = 0;
+    std::atomic<int> threadExit_{0};
+    std::string outputPath_;
+    std::string layerPath_;
+    std::string patchPath_;
+    int trackMode_ = 0;
+    uint64_t trackMask_ = 0; // bit n is track n
+    uint32_t startSample_ = 0;
+    uint32_t endSample_ = 0;
+    uint32_t startMeasure_ = 1;
+    uint32_t startBeat_ = 1;
+    uint32_t startTick_ = 0;
+    uint32_t endMeasure_ = 1;
+    uint32_t endBeat_ = 1;
+    uint32_t endTick_ = 0;
+    uint32_t outputSampleRate_ = 44100;
+    uint32_t outputBufferSize_ = 44100;
+    int stereoOut_ = 1;
+    int strictLocking_ = 0;
+    int granularity_ = 44;
+    float attenuationFactor_ = 0.25f;
+    int attenuationDB_ = 12;
+    int resampleMethod_ = 0;
+    int bendRange_ = 4;
+
+    std::function<void()> pump_;
+    std::shared_ptr<RenderJob> job_;
+};
+
+} // namespace hx

@@ -1,0 +1,100 @@
+#include "sampleops/pitch_guess.h"
+
+#include "objects/sample_doc.h"
+#include "platform/prompts.h"
+#include "sampleops/pitch_text.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace hx {
+namespace {
+
+// Average squared difference of x against itself shifted by lag. The squared differences
+// are whole numbers below 2^33 and at most 2^31 of them are summed, so a 64-bit integer
+// holds the sum exactly, as extended precision would; it is rounded to single precision
+// before the division.
+float AverageSquaredDifference(const int16_t* x, size_t stride, uint32_t lag) {
+    int64_t sum = 0;
+    for (size_t j = 0; j < lag; ++j) {
+        int64_t d = int64_t(x[j * stride]) - int64_t(x[(j + lag) * stride]);
+        sum += d * d;
+    }
+    return static_cast<float>(sum) / static_cast<float>(lag);
+}
+
+// The lag in lo..hi with the smallest difference; the first one on ties.
+uint32_t BestLag(const int16_t* x, size_t stride, uint32_t lo, uint32_t hi) {
+    uint32_t best = lo;
+    float bestD = std::numeric_limits<float>::infinity();
+    for (uint32_t lag = lo; lag <= hi; ++lag) {
+        float d = AverageSquaredDifference(x, stride, lag);
+        if (d < bestD) {
+            bestD = d;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+constexpr const char* kTooClose = "The selection range is too close to the end of the sample "
+                                  "(or the sample is too small to guess).";
+
+} // namespace
+
+bool CanGuessPitch(uint32_t rate, uint32_t selectionLength) {
+    return uint64_t(selectionLength) >= 2ull * (rate / 4000);
+}
+
+std::optional<PitchSearch> EstimatePitch(std::span<const int16_t> audio, uint32_t frames,
+                                         bool stereo, uint32_t rate, uint32_t selectionStart,
+                                         uint32_t selectionLength) {
+    const size_t stride = stereo ? 2 : 1;
+    // Rates below 4000 Hz would make the shortest lag 0; the search starts at lag 1.
+    uint32_t lagMin = rate / 4000 > 0 ? rate / 4000 : 1;
+    uint32_t lagCap = rate / 20;
+    uint32_t lagMax = lagCap < selectionLength / 2 ? lagCap : selectionLength / 2;
+    bool fits = selectionStart < frames && frames - selectionStart >= 2ull * lagCap &&
+                audio.size() >= size_t(frames) * stride;
+    if (!fits || lagMin > lagMax) {
+        UserPrompts().Show(kTooClose, Icon::Exclamation);
+        return std::nullopt;
+    }
+    const int16_t* x = audio.data() + size_t(selectionStart) * stride;
+
+    PitchSearch s;
+    s.firstLag = s.bestLag = BestLag(x, stride, lagMin, lagMax);
+    for (;;) {
+        uint64_t lo = uint64_t(s.bestLag) * 195 / 100, hi = uint64_t(s.bestLag) * 205 / 100;
+        if (hi > lagCap) break;
+        // A best lag of 1 would give the window 1..2 again and again; the octave search
+        // always moves above the current best.
+        if (lo <= s.bestLag) lo = s.bestLag + 1;
+        s.bestLag = BestLag(x, stride, uint32_t(lo), uint32_t(hi));
+        s.refinement.push_back({uint32_t(lo), uint32_t(hi), s.bestLag});
+        s.multiplier *= 2;
+    }
+    s.frequency = (double(rate) / s.bestLag) * s.multiplier;
+    return s;
+}
+
+std::string PitchGuessQuestion(double f) {
+    char hz[64];
+    std::snprintf(hz, sizeof hz, "%.2f", f);
+    return "The estimated pitch is " + PitchText(f) + " (" + hz + " Hz).  Change to this value?";
+}
+
+bool GuessPitch(CSampleDoc& doc, uint32_t selectionStart, uint32_t selectionLength) {
+    std::optional<PitchSearch> s = EstimatePitch(doc.audio, doc.frames, doc.stereo, doc.sampleRate,
+                                                 selectionStart, selectionLength);
+    if (!s) return false;
+    if (UserPrompts().Ask(PitchGuessQuestion(s->frequency), Buttons::YesNo, Icon::Exclamation) !=
+        Answer::Yes)
+        return false;
+    doc.pitch = s->frequency;
+    doc.SetModifiedFlag(true);
+    doc.UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+} // namespace hx

@@ -1,0 +1,467 @@
+// The settings sheet: each page shows the document's values, bad numbers are refused
+// with the standard messages on their field, Cancel changes nothing, and OK applies the
+// values in their fixed order (a new rate reloads the MIDI file and keeps the sheet's
+// range and tracks).
+#include "ui_fixture.h"
+
+#include "hx/constants_page.h"
+#include "hx/files_page.h"
+#include "hx/midi_page.h"
+#include "hx/parameter_sheet.h"
+#include "hx/range_page.h"
+#include "hx/tracks_page.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace hx::test {
+namespace {
+
+using ui::CParameterSheet;
+
+enum Page { kFiles, kTracks, kRange, kConstantsPage, kMidi };
+
+QString Text(QLineEdit* e) {
+    return e ? e->text() : QStringLiteral("<no field>");
+}
+
+QStringList Selected(QListWidget* list) {
+    QStringList s;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected()) s << list->item(i)->text();
+    return s;
+}
+
+class ParameterSheetTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        MakeBank();
+        MakeFrame();
+        song_ = WriteSong("song.mid", Song(3, 8));
+        ASSERT_TRUE(frame_->OpenDocumentFile(QString::fromStdString(song_)));
+        prompts_.Clear();
+    }
+    // Opens the sheet with the Settings command and lets drive work on it; a sheet that
+    // drive leaves open is cancelled.
+    void RunSettings(std::function<void(CParameterSheet&)> drive) {
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* sheet = qobject_cast<CParameterSheet*>(w); sheet && sheet->isVisible()) {
+                    driven = true;
+                    drive(*sheet);
+                    if (sheet->isVisible()) sheet->reject();
+                }
+        });
+        Act(kCmdSettings)->trigger();
+        EXPECT_TRUE(driven);
+    }
+    static void ClickOk(CParameterSheet& sheet) {
+        QTest::mouseClick(sheet.Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }
+    std::string song_;
+};
+
+TEST_F(ParameterSheetTest, PagesShowTheDocumentsValues) {
+    doc_->SetGranularity(33);
+    doc_->SetAttenuatorDB(9);
+    doc_->SetDefaultBendRange(7);
+    doc_->SetResampleMethod(2);
+    doc_->SetStereoOut(false);
+    doc_->SetStrictBufferLocking(true);
+    doc_->SetTrackMode(1);
+    doc_->SetTrackMask(0b1010);
+    doc_->SetEotPadding(250);
+    doc_->SetStartMbt(2, 3, 5);
+    doc_->SetStartSample(kMeasure + 2 * kQuarter);
+
+    CParameterSheet sheet(*doc_);
+    sheet.show();
+    QStringList titles;
+    for (int i = 0; i < sheet.Tabs()->count(); ++i)
+        titles << sheet.Tabs()->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"Files", "Tracks", "Range", "Constants", "MIDI View"}));
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Settings"));
+
+    EXPECT_EQ(sheet.FilesPage()->OutputEdit()->text().toStdString(), files_.File("out.wav"));
+    EXPECT_EQ(sheet.FilesPage()->PatchEdit()->text().toStdString(), doc_->PatchPath());
+    EXPECT_EQ(sheet.FilesPage()->LayerEdit()->text().toStdString(), doc_->LayerPath());
+
+    ASSERT_TRUE(sheet.SetActivePage(kTracks));
+    QListWidget* list = sheet.TracksPage()->List();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("01 Voice 1"));
+    EXPECT_EQ(Selected(list), (QStringList{"01 Voice 1", "03 Voice 3"}));
+    EXPECT_TRUE(sheet.TracksPage()->AllTracksRadio()->isChecked());
+
+    ASSERT_TRUE(sheet.SetActivePage(kRange));
+    ui::CRangePage* range = sheet.RangePage();
+    Mbt end = doc_->EndMbt();
+    const std::pair<int, QString> fields[] = {
+        {4228, "2"},
+        {4224, "3"},
+        {4226, "5"},
+        {4227, QString::number(end.measure)},
+        {4225, QString::number(end.beat)},
+        {4229, QString::number(end.tick)},
+        {4159, "250"},
+    };
+    for (const auto& [id, text] : fields)
+        EXPECT_EQ(Text(range->Field(id)), text) << id;
+    EXPECT_EQ(range->StartWall()->text(), QStringLiteral("0:03.000"));
+    EXPECT_EQ(range->EndWall()->text(), ui::WallText(doc_->EndSample(), 44100));
+
+    ASSERT_TRUE(sheet.SetActivePage(kConstantsPage));
+    ui::CConstantsPage* constants = sheet.ConstantsPage();
+    const std::pair<int, QString> numbers[] = {{4162, "8000000"}, {4236, "44100"}, {4237, "44100"},
+                                               {4239, "33"},      {4240, "9"},     {4249, "7"}};
+    for (const auto& [id, text] : numbers)
+        EXPECT_EQ(Text(constants->Field(id)), text) << id;
+    EXPECT_TRUE(constants->MethodRadio(2)->isChecked());
+    EXPECT_FALSE(constants->StereoBox()->isChecked());
+    EXPECT_TRUE(constants->StrictBox()->isChecked());
+
+    ASSERT_TRUE(sheet.SetActivePage(kMidi));
+    ui::CMidiPage* midi = sheet.MidiPage();
+    EXPECT_EQ(midi->TrackChoice()->count(), 3);
+    EXPECT_EQ(midi->TrackShown(), 1);
+    QListWidget* events = midi->EventList();
+    ASSERT_EQ(events->count(), 10); // the name, 8 notes, the end of the track
+    EXPECT_EQ(events->item(0)->text(), QStringLiteral("001:01:000  *Track name"));
+    EXPECT_EQ(events->item(1)->text(), QStringLiteral("001:01:000  Note On   1  C#4  100  0.500"));
+    EXPECT_EQ(events->item(2)->text(), QStringLiteral("001:02:000  Note On   1  C#4  100  0.500"));
+    EXPECT_EQ(events->item(9)->text(), QStringLiteral("003:01:000  *End of track"));
+    EXPECT_TRUE(QFontInfo(events->font()).fixedPitch());
+
+    midi->TrackChoice()->setCurrentIndex(2);
+    EXPECT_EQ(midi->TrackShown(), 3);
+    EXPECT_EQ(events->item(1)->text(), QStringLiteral("001:01:000  Note On   3  D#4  100  0.500"));
+}
+
+TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
+    struct Case {
+        Page page;
+        int field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kRange, 4228, "abc", "Please enter an integer."},
+        {kRange, 4224, "0", "Please enter an integer between 1 and 999999."},
+        {kRange, 4229, "1000000", "Please enter an integer between 0 and 999999."},
+        {kRange, 4159, "-5", "Please enter a positive integer."},
+        {kConstantsPage, 4162, "lots", "Please enter a positive integer."},
+        {kConstantsPage, 4236, "-1", "Please enter a positive integer."},
+        {kConstantsPage, 4239, "1.5", "Please enter an integer."},
+        {kConstantsPage, 4240, "", "Please enter an integer."},
+        {kConstantsPage, 4249, "128", "Please enter an integer between 0 and 127."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompts_.Clear();
+        CParameterSheet sheet(*doc_);
+        sheet.show();
+        ASSERT_TRUE(sheet.SetActivePage(c.page));
+        QLineEdit* edit = c.page == kRange ? sheet.RangePage()->Field(c.field)
+                                           : sheet.ConstantsPage()->Field(c.field);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromLatin1(c.text));
+
+        ClickOk(sheet); // refused
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(sheet.focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText(), edit->text());
+
+        sheet.Tabs()->setCurrentIndex(kFiles); // leaving the page is refused too
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), int(c.page));
+        EXPECT_EQ(prompts_.Texts().size(), 2u);
+        EXPECT_EQ(sheet.focusWidget(), edit);
+
+        edit->setText(QStringLiteral("1"));
+        ClickOk(sheet);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(ParameterSheetTest, CancelChangesNothing) {
+    const std::string output = doc_->OutputPath(), patch = doc_->PatchPath();
+    const uint64_t mask = doc_->TrackMask();
+    const uint32_t end = doc_->EndSample();
+    RunSettings([](CParameterSheet& sheet) {
+        sheet.FilesPage()->OutputEdit()->setText(QStringLiteral("/elsewhere/new.wav"));
+        sheet.FilesPage()->PatchEdit()->setText(QStringLiteral("/elsewhere/new.pat"));
+        sheet.SetActivePage(kTracks);
+        sheet.TracksPage()->SetAll(false);
+        sheet.TracksPage()->SelectedRadio()->click();
+        sheet.SetActivePage(kRange);
+        sheet.RangePage()->Field(4227)->setText(QStringLiteral("2"));
+        sheet.SetActivePage(kConstantsPage);
+        sheet.ConstantsPage()->Field(4236)->setText(QStringLiteral("22050"));
+        sheet.ConstantsPage()->MethodRadio(1)->click();
+        sheet.ConstantsPage()->StereoBox()->click();
+        QTest::mouseClick(sheet.Buttons()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    EXPECT_EQ(doc_->OutputPath(), output);
+    EXPECT_EQ(doc_->PatchPath(), patch);
+    EXPECT_EQ(doc_->TrackMask(), mask);
+    EXPECT_EQ(doc_->EndSample(), end);
+    EXPECT_EQ(doc_->OutputSampleRate(), 44100u);
+    EXPECT_EQ(doc_->ResampleMethod(), 0);
+    EXPECT_TRUE(doc_->StereoOut());
+    EXPECT_NE(doc_->PatchDoc(), nullptr);
+    Profile profile(kProfileName);
+    EXPECT_FALSE(profile.Has(kConstants, "OutputSampleRate"));
+    EXPECT_EQ(profile.GetString(kDefaults, "PatchPath", ""), patch);
+    EXPECT_TRUE(prompts_.Texts().empty());
+}
+
+TEST_F(ParameterSheetTest, OkAppliesInOrderAndANewRateReloadsTheFile) {
+    RunSettings([&](CParameterSheet& sheet) {
+        sheet.FilesPage()->OutputEdit()->setText(
+            QString::fromStdString("  " + files_.File("new.wav") + " \t"));
+        sheet.SetActivePage(kTracks);
+        sheet.TracksPage()->SetAll(false);
+        sheet.TracksPage()->List()->item(1)->setSelected(true); // track 2
+        sheet.SetActivePage(kRange);
+        sheet.RangePage()->Field(4228)->setText(QStringLiteral("2"));
+        sheet.RangePage()->Field(4227)->setText(QStringLiteral("3"));
+        sheet.RangePage()->Field(4159)->setText(QStringLiteral("100"));
+        sheet.SetActivePage(kConstantsPage);
+        sheet.ConstantsPage()->Field(4236)->setText(QStringLiteral("22050"));
+        sheet.ConstantsPage()->Field(4240)->setText(QStringLiteral("6"));
+        sheet.ConstantsPage()->MethodRadio(1)->click();
+        ClickOk(sheet);
+    });
+    // The file was read again at 22050 Hz: two measures now last 88200 samples.
+    EXPECT_EQ(doc_->OutputSampleRate(), 22050u);
+    EXPECT_EQ(doc_->SongLength(), kMeasure);
+    EXPECT_EQ(doc_->Track(1).events[1].duration, kQuarter / 2);
+    // ...and the range and tracks of the sheet were taken over after it.
+    EXPECT_EQ(doc_->StartMbt().measure, 2);
+    EXPECT_EQ(doc_->EndMbt().measure, 3);
+    EXPECT_EQ(doc_->StartSample(), kMeasure / 2);
+    EXPECT_EQ(doc_->EndSample(), kMeasure);
+    EXPECT_EQ(doc_->EotPadding(), 100u);
+    EXPECT_EQ(doc_->TrackMask(), uint64_t(1) << 2);
+    EXPECT_EQ(doc_->TrackMode(), 0);
+    EXPECT_EQ(doc_->OutputPath(), files_.File("new.wav"));
+    EXPECT_EQ(doc_->AttenuatorDB(), 6);
+    EXPECT_FLOAT_EQ(doc_->AttenuationFactor(), 0.5f);
+    EXPECT_EQ(doc_->ResampleMethod(), 1);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(doc_->ProgressOf(t), 0u);
+
+    Profile profile(kProfileName);
+    EXPECT_EQ(profile.GetString(kDefaults, "OutPath", ""), files_.File("new.wav"));
+    EXPECT_EQ(profile.GetInt(kConstants, "OutputSampleRate", 0), 22050);
+    EXPECT_EQ(profile.GetInt(kConstants, "AttenuatorDB", 0), 6);
+    EXPECT_EQ(profile.GetInt(kConstants, "ResampleMethod", 0), 1);
+    EXPECT_EQ(profile.GetInt(kConstants, "MaximumSampleCache", 0), 8000000);
+    EXPECT_TRUE(prompts_.Texts().empty());
+}
+
+TEST_F(ParameterSheetTest, ChangingOnlyTheRateKeepsTheRangeAndTracksTheSheetShowed) {
+    doc_->SetStartMbt(2, 1, 0);
+    doc_->SetStartSample(kMeasure);
+    doc_->SetTrackMask(0b0010);
+    RunSettings([](CParameterSheet& sheet) {
+        sheet.SetActivePage(kConstantsPage);
+        sheet.ConstantsPage()->Field(4236)->setText(QStringLiteral("88200"));
+        ClickOk(sheet);
+    });
+    // Reloading alone would select every track and start at the beginning.
+    EXPECT_EQ(doc_->OutputSampleRate(), 88200u);
+    EXPECT_EQ(doc_->SongLength(), 4 * kMeasure);
+    EXPECT_EQ(doc_->TrackMask(), 0b0010u);
+    EXPECT_EQ(doc_->StartMbt().measure, 2);
+    EXPECT_EQ(doc_->StartSample(), 2 * kMeasure);
+    EXPECT_EQ(doc_->EndSample(), 4 * kMeasure);
+}
+
+TEST_F(ParameterSheetTest, NewBankPathsAreLoadedAndABlankOutputTurnsSoundOn) {
+    const std::string missing = files_.File("none.lay");
+    RunSettings([&](CParameterSheet& sheet) {
+        sheet.FilesPage()->OutputEdit()->setText(QStringLiteral("   "));
+        sheet.FilesPage()->LayerEdit()->setText(QString::fromStdString(missing));
+        ClickOk(sheet);
+    });
+    EXPECT_EQ(doc_->OutputPath(), "");
+    EXPECT_TRUE(doc_->SoundOn());
+    EXPECT_EQ(doc_->LayerPath(), missing);
+    EXPECT_EQ(doc_->LayerDoc(), nullptr);
+    EXPECT_NE(doc_->PatchDoc(), nullptr);
+    EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Error opening layer file " + missing});
+    Profile profile(kProfileName);
+    EXPECT_EQ(profile.GetString(kDefaults, "LayerPath", ""), missing);
+    EXPECT_EQ(profile.GetString(kDefaults, "OutPath", "unset"), "");
+}
+
+TEST_F(ParameterSheetTest, TracksPageListsTracksAndSetsTheMask) {
+    struct Case {
+        int tracks; // beside the conductor track
+        bool setAll;
+        uint64_t mask;
+    };
+    const Case cases[] = {{1, true, 0b10}, {3, true, 0b1110}, {3, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tracks);
+        ASSERT_TRUE(frame_->OpenDocumentFile(
+            QString::fromStdString(WriteSong("t.mid", Song(c.tracks, 2)))));
+        doc_->SetTrackMask(0b10);
+        RunSettings([&](CParameterSheet& sheet) {
+            sheet.SetActivePage(kTracks);
+            EXPECT_EQ(sheet.TracksPage()->List()->count(), c.tracks);
+            QTest::mouseClick(
+                sheet.TracksPage()->findChild<QPushButton*>(c.setAll ? "button4151" : "button4163"),
+                Qt::LeftButton);
+            sheet.TracksPage()->AllTracksRadio()->click();
+            ClickOk(sheet);
+        });
+        EXPECT_EQ(doc_->TrackMask(), c.mask);
+        EXPECT_EQ(doc_->TrackMode(), 1);
+    }
+}
+
+TEST_F(ParameterSheetTest, RangeWallTextsBlankAfterAnEditUntilRecalc) {
+    struct Wall {
+        uint32_t samples, rate;
+        const char* text;
+    };
+    const Wall walls[] = {{0, 44100, "0:00.000"},       {44099, 44100, "0:00.999"},
+                          {3969000, 44100, "1:30.000"}, {2646000 + 22050, 44100, "1:00.500"},
+                          {1000, 8000, "0:00.125"},     {4294967295u, 44100, "1623:11.548"}};
+    for (const Wall& w : walls)
+        EXPECT_EQ(ui::WallText(w.samples, w.rate), QString::fromLatin1(w.text));
+
+    CParameterSheet sheet(*doc_);
+    sheet.show();
+    sheet.SetActivePage(kRange);
+    ui::CRangePage* range = sheet.RangePage();
+    EXPECT_EQ(range->StartWall()->text(), QStringLiteral("0:00.000"));
+    EXPECT_EQ(range->EndWall()->text(), QStringLiteral("0:04.000"));
+    QLineEdit* measure = range->Field(4228);
+    measure->selectAll();
+    QTest::keyClicks(measure, QStringLiteral("46"));
+    EXPECT_EQ(range->StartWall()->text(), QString());
+    EXPECT_EQ(range->EndWall()->text(), QStringLiteral("0:04.000"));
+    QTest::mouseClick(range->RecalcButton(), Qt::LeftButton);
+    EXPECT_EQ(range->StartWall()->text(), QStringLiteral("1:30.000")); // 45 measures of 2 s
+
+    // Recalc checks the fields first.
+    measure->setText(QStringLiteral("x"));
+    QTest::mouseClick(range->RecalcButton(), Qt::LeftButton);
+    EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Please enter an integer."});
+    EXPECT_EQ(range->StartWall()->text(), QStringLiteral("1:30.000"));
+}
+
+TEST_F(ParameterSheetTest, TypingIntoTheRangeChecksTheFieldsAtOnce) {
+    struct Case {
+        int field;
+        const char* keys; // typed over the selected field
+        const char* message;
+        const char* after; // the field's text afterwards
+        bool startWallBlank, endWallBlank;
+    };
+    const Case cases[] = {
+        {4228, "2", nullptr, "2", true, false},
+        {4229, "7", nullptr, "7", false, true},
+        {4226, "x", "Please enter an integer.", "0", true, false},
+        {4224, "0", "Please enter an integer between 1 and 999999.", "1", true, false},
+        {4227, "1000000", "Please enter an integer between 1 and 999999.", "100000", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        prompts_.Clear();
+        CParameterSheet sheet(*doc_);
+        sheet.show();
+        ASSERT_TRUE(sheet.SetActivePage(kRange));
+        ui::CRangePage* range = sheet.RangePage();
+        QLineEdit* edit = range->Field(c.field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+        std::vector<std::string> expected;
+        if (c.message) expected.push_back(c.message);
+        EXPECT_EQ(prompts_.Texts(), expected);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.after));
+        EXPECT_EQ(range->StartWall()->text().isEmpty(), c.startWallBlank);
+        EXPECT_EQ(range->EndWall()->text().isEmpty(), c.endWallBlank);
+        if (c.message) {
+            EXPECT_EQ(sheet.focusWidget(), edit);
+            EXPECT_EQ(edit->selectedText(), edit->text());
+        }
+    }
+    // The EOT padding has no wall text: typing there checks nothing at once.
+    prompts_.Clear();
+    CParameterSheet sheet(*doc_);
+    sheet.show();
+    sheet.SetActivePage(kRange);
+    QLineEdit* padding = sheet.RangePage()->Field(4159);
+    padding->selectAll();
+    QTest::keyClicks(padding, QStringLiteral("x"));
+    EXPECT_TRUE(prompts_.Texts().empty());
+    EXPECT_FALSE(sheet.RangePage()->StartWall()->text().isEmpty());
+}
+
+TEST_F(ParameterSheetTest, MidiViewOfAConductorOnlyFileIsEmpty) {
+    MidiBuilder midi(1, 96);
+    midi.AddTrack().Tempo(0, 500000).EndOfTrack();
+    ASSERT_TRUE(frame_->OpenDocumentFile(QString::fromStdString(WriteSong("c.mid", midi.Build()))));
+    ASSERT_EQ(doc_->TrackCount(), 1);
+    CParameterSheet sheet(*doc_);
+    sheet.show();
+    sheet.SetActivePage(kMidi);
+    EXPECT_EQ(sheet.MidiPage()->TrackChoice()->count(), 0);
+    EXPECT_EQ(sheet.MidiPage()->EventList()->count(), 0);
+    EXPECT_EQ(sheet.MidiPage()->TrackShown(), 0);
+    sheet.SetActivePage(kTracks);
+    EXPECT_EQ(sheet.TracksPage()->List()->count(), 0);
+}
+
+TEST_F(ParameterSheetTest, BrowsePutsTheChosenPathIntoItsField) {
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        CParameterSheet sheet(*doc_);
+        sheet.show();
+        QLineEdit* patch = sheet.FilesPage()->PatchEdit();
+        const QString before = patch->text();
+        const QString chosen = QString::fromStdString(files_.File("chosen.pat"));
+        QString title, filter;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            filter = dialog->nameFilters().join(';');
+            if (accept) {
+                dialog->selectFile(chosen);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(sheet.FilesPage()->findChild<QPushButton*>("button4111"), Qt::LeftButton);
+        EXPECT_EQ(title, QStringLiteral("Select Patch File"));
+        EXPECT_EQ(filter, QStringLiteral("PATCH Files (*.pat)"));
+        EXPECT_EQ(patch->text(), accept ? chosen : before);
+    }
+}
+
+} // namespace
+} // namespace hx::test

@@ -1,0 +1,220 @@
+// The shared dialog kit: the field exchange (parsing of the number fields, the standard
+// messages, the failed field keeping the focus with its text selected), the recent-file
+// list and the help launcher.
+#include "qt_test.h"
+
+#include "uikit/recent_files.h"
+
+#include "uikit/field_exchange.h"
+#include "uikit/help_launcher.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace hx::test {
+namespace {
+
+using ui::FieldExchange;
+
+class FieldExchangeTest : public QtTest {};
+
+// Stands in for the desktop's browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(FieldExchangeTest, ParsesWholeNumbersOnly) {
+    struct Case {
+        const char* text;
+        std::optional<int> asInt;
+        std::optional<uint32_t> asUnsigned;
+    };
+    const Case cases[] = {
+        {"0", 0, 0u},
+        {"  42 ", 42, 42u},
+        {"+7", 7, 7u},
+        {"-12", -12, std::nullopt},
+        {"2147483647", 2147483647, 2147483647u},
+        {"2147483648", std::nullopt, 2147483648u},
+        {"4294967295", std::nullopt, 4294967295u},
+        {"4294967296", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"12a", std::nullopt, std::nullopt},
+        {"1.5", std::nullopt, std::nullopt},
+        {"+-3", std::nullopt, std::nullopt},
+        {"1 2", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ui::ParseInt(QString::fromLatin1(c.text)), c.asInt);
+        EXPECT_EQ(ui::ParseUnsigned(QString::fromLatin1(c.text)), c.asUnsigned);
+    }
+}
+
+TEST_F(FieldExchangeTest, BadFieldShowsTheStandardMessageAndKeepsTheFocus) {
+    enum Kind { Int, IntRange, Unsigned, UnsignedRange, Number };
+    struct Case {
+        Kind kind;
+        const char* text;
+        const char* message; // "" when the field is accepted
+        double value;
+    };
+    const Case cases[] = {
+        {Int, "x", "Please enter an integer.", 0},
+        {Int, "-40", "", -40},
+        {IntRange, "128", "Please enter an integer between 0 and 127.", 0},
+        {IntRange, "-1", "Please enter an integer between 0 and 127.", 0},
+        {IntRange, "127", "", 127},
+        {Unsigned, "-1", "Please enter a positive integer.", 0},
+        {Unsigned, "abc", "Please enter a positive integer.", 0},
+        {Unsigned, "8000000", "", 8000000},
+        {UnsignedRange, "0", "Please enter an integer between 1 and 10.", 0},
+        {Number, "1e9", "Please enter a number between -1.5 and 2.5.", 0},
+        {Number, "pitch", "Please enter a number.", 0},
+        {Number, "2.25", "", 2.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompts_.Clear();
+        QWidget dialog;
+        auto* other = new QLineEdit(QStringLiteral("5"), &dialog);
+        auto* edit = new QLineEdit(QString::fromLatin1(c.text), &dialog);
+        FieldExchange dx(FieldExchange::Direction::FromControls);
+        int i = 0, untouched = 99;
+        uint32_t u = 0;
+        double d = 0;
+        switch (c.kind) {
+        case Int:
+            dx.Int(edit, i);
+            break;
+        case IntRange:
+            dx.Int(edit, i, 0, 127);
+            break;
+        case Unsigned:
+            dx.Unsigned(edit, u);
+            break;
+        case UnsignedRange:
+            dx.Unsigned(edit, u, 1, 10);
+            break;
+        case Number:
+            dx.Number(edit, d, -1.5, 2.5);
+            break;
+        }
+        dx.Int(other, untouched); // a field after a failed one is not read
+        if (*c.message) {
+            ASSERT_EQ(prompts_.Texts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(prompts_.Entries()[0].icon, Icon::Exclamation);
+            EXPECT_TRUE(dx.Failed());
+            EXPECT_EQ(dx.FailedField(), edit);
+            EXPECT_EQ(dialog.focusWidget(), edit);
+            EXPECT_EQ(edit->selectedText(), edit->text());
+            EXPECT_EQ(untouched, 99);
+        } else {
+            EXPECT_TRUE(prompts_.Texts().empty());
+            EXPECT_FALSE(dx.Failed());
+            EXPECT_EQ(i + double(u) + d, c.value);
+            EXPECT_EQ(untouched, 5);
+        }
+    }
+}
+
+TEST_F(FieldExchangeTest, ValuesGoToTheControlsAndBack) {
+    QWidget dialog;
+    auto* text = new QLineEdit(&dialog);
+    auto* number = new QLineEdit(&dialog);
+    auto* box = new QCheckBox(&dialog);
+    auto* a = new QRadioButton(&dialog);
+    auto* b = new QRadioButton(&dialog);
+    auto* c = new QRadioButton(&dialog);
+    std::string path = "/music/song.wav";
+    int level = -6, stereo = 1, method = 2;
+
+    FieldExchange load(FieldExchange::Direction::ToControls);
+    load.Text(text, path);
+    load.Int(number, level);
+    load.Check(box, stereo);
+    load.Radio({a, b, c}, method);
+    EXPECT_EQ(text->text(), QStringLiteral("/music/song.wav"));
+    EXPECT_EQ(number->text(), QStringLiteral("-6"));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(c->isChecked());
+
+    text->setText(QStringLiteral("other.wav"));
+    number->setText(QStringLiteral("12"));
+    box->setChecked(false);
+    a->setChecked(true);
+    FieldExchange save(FieldExchange::Direction::FromControls);
+    save.Text(text, path);
+    save.Int(number, level);
+    save.Check(box, stereo);
+    save.Radio({a, b, c}, method);
+    EXPECT_FALSE(save.Failed());
+    EXPECT_EQ(path, "other.wav");
+    EXPECT_EQ(level, 12);
+    EXPECT_EQ(stereo, 0);
+    EXPECT_EQ(method, 0);
+}
+
+TEST_F(FieldExchangeTest, RecentFilesKeepTheNewestFourInTheProfile) {
+    ui::RecentFiles recent("Hx", 4);
+    recent.Load();
+    EXPECT_TRUE(recent.Files().isEmpty());
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid", "e.mid", "c.mid"})
+        recent.Add(QString::fromStdString(files_.File(name)));
+    auto names = [](const ui::RecentFiles& r) {
+        QStringList n;
+        for (const QString& f : r.Files())
+            n << f.section(QLatin1Char('/'), -1);
+        return n;
+    };
+    EXPECT_EQ(names(recent), (QStringList{"c.mid", "e.mid", "d.mid", "b.mid"}));
+    recent.Remove(QString::fromStdString(files_.File("e.mid")));
+
+    ui::RecentFiles again("Hx", 4);
+    again.Load();
+    EXPECT_EQ(names(again), (QStringList{"c.mid", "d.mid", "b.mid"}));
+    EXPECT_EQ(ui::RecentFiles::MenuText(1, QStringLiteral("/x/R&B.mid")),
+              QStringLiteral("&2 /x/R&&B.mid"));
+}
+
+TEST_F(FieldExchangeTest, HelpOpensTheGuideOrSaysItFailed) {
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
+    const char* old = std::getenv("HARMOLITH_PROGRAM_DIR");
+    std::string keep = old ? old : "";
+    TempFolder program;
+    setenv("HARMOLITH_PROGRAM_DIR", program.Path().c_str(), 1);
+
+    EXPECT_FALSE(ui::LaunchHelp());
+    EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Failed to launch help."});
+    EXPECT_TRUE(browser.opened.isEmpty());
+
+    std::filesystem::create_directories(program.File("help"));
+    WriteFile(program.File("help/index.html"), "<html></html>");
+    prompts_.Clear();
+    EXPECT_TRUE(ui::LaunchHelp(QStringLiteral("index.html"), QStringLiteral("topics")));
+    EXPECT_TRUE(prompts_.Texts().empty());
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0].toLocalFile(),
+              QString::fromStdString(program.File("help/index.html")));
+    EXPECT_EQ(browser.opened[0].fragment(), QStringLiteral("topics"));
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    setenv("HARMOLITH_PROGRAM_DIR", keep.c_str(), 1);
+}
+
+} // namespace
+} // namespace hx::test
+
+#include "uikit_test.moc"
