@@ -136,6 +136,11 @@ const DemoTimbre* FindTimbre(const std::string& layer) {
     return nullptr;
 }
 
+// Every patch sits this far below its timbre's own level, so that songs at the default
+// attenuation peak about where other General MIDI players' renders of them do, without
+// saturating.
+constexpr int kBankTrimDb = -7;
+
 std::unique_ptr<CPatch> MakePatch(int program) {
     auto patch = std::make_unique<CPatch>();
     patch->name = DemoProgramName(program);
@@ -148,10 +153,10 @@ std::unique_ptr<CPatch> MakePatch(int program) {
         const DemoTimbre* timbre = FindTimbre(layers[i]);
         if (!timbre) { // the drum kit: its sounds end by themselves
             lp->envelope.SetReleaseMs(150);
-            patch->level = 0;
+            patch->level = kBankTrimDb;
             continue;
         }
-        patch->level = timbre->patchLevel;
+        patch->level = timbre->patchLevel + kBankTrimDb;
         for (std::size_t p = 0; p < timbre->envelope.size(); ++p)
             lp->envelope.SetPoint(int(p), timbre->envelope[p].first, timbre->envelope[p].second);
         lp->envelope.SetReleaseMs(timbre->releaseMs);

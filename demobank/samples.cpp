@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace hx::demobank {
 
@@ -82,6 +83,28 @@ void Fade(CSampleDoc& doc, uint32_t first, uint32_t count, bool in) {
     }
 }
 
+// Takes the sample's mean (its DC) out without a step anywhere: a smooth bump over
+// [first, first + count), zero at both ends, scaled so that the whole sample's sum becomes
+// zero, is subtracted. Looped samples take it before the loop, so the loop stays as it is.
+void RemoveDc(CSampleDoc& doc, uint32_t first, uint32_t count) {
+    double sum = 0.0;
+    for (int16_t v : doc.audio)
+        sum += v;
+    std::vector<double> bump(count);
+    double weight = 0.0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const double x = std::sin(M_PI * (i + 0.5) / count);
+        bump[i] = x * x;
+        weight += bump[i];
+    }
+    if (weight <= 0.0) return;
+    const double scale = sum / weight;
+    for (uint32_t i = 0; i < count && first + i < doc.frames; ++i) {
+        int16_t& v = doc.audio[first + i];
+        v = int16_t(std::clamp<long>(std::lround(v - scale * bump[i]), -32768, 32767));
+    }
+}
+
 uint32_t MsFrames(double ms) {
     return uint32_t(std::lround(ms * kDemoSampleRate / 1000.0));
 }
@@ -125,9 +148,9 @@ std::vector<DemoSine> DemoSines(const std::vector<DemoPartial>& partials,
     for (const DemoPartial& p : partials) {
         // In a loop every partial makes whole cycles, so the loop repeats exactly; so do
         // the odd harmonics of a square or triangle partial.
-        const double f = shape.looped ? (std::round(p.ratio) * loop.cycles + p.detune) *
-                                            double(kDemoSampleRate) / loop.length
-                                      : p.ratio * shape.frequency;
+        const double f =
+            shape.looped ? std::round(p.ratio) * loop.cycles * double(kDemoSampleRate) / loop.length
+                         : p.ratio * shape.frequency;
         if (f > 0.0) AddWave(sines, p, f, limit);
     }
     return sines;
@@ -159,6 +182,7 @@ bool BuildDemoSample(CSampleDoc& doc, const std::vector<DemoPartial>& partials,
         const uint32_t out = std::min(doc.frames / 2, std::max(share, MsFrames(10)));
         Fade(doc, doc.frames - out, out, false);
     }
+    RemoveDc(doc, 0, shape.looped ? doc.loopStart : doc.frames);
     // After the fades, which may have taken away the onset's peak.
     Normalize(doc);
     return true;

@@ -16,8 +16,7 @@ namespace hx::demobank {
 using CurvePoints = std::vector<std::pair<int, int>>; // (time, dB)
 
 struct DemoPartial {
-    double ratio;      // to the fundamental; whole numbers in looped timbres
-    int detune;        // looped timbres: whole cycles per loop added (a slow beat)
+    double ratio;      // to the fundamental; rounded to whole numbers in looped timbres
     int levelDb;       // added to every level of the curve
     SynthWave wave;    // squares and triangles are built of their odd harmonics
     CurvePoints curve; // time in percent of the length; flat after 40 % when looped
@@ -26,8 +25,11 @@ struct DemoPartial {
 struct DemoTimbre {
     std::string layer; // layer name
     std::string file;  // sample file prefix
-    bool looped;       // sustained: a loop of whole periods
-    int lengthMs;      // of each sample
+    // Looped: the sample holds its onset and then a loop of whole periods, so a note sounds
+    // for as long as it is held; the patch envelope shapes it from there (a piano's or a
+    // string's slow decay, an organ's steady level).
+    bool looped;
+    int lengthMs; // of each sample
     std::vector<DemoPartial> partials;
     // Patch envelope breakpoints (ms, dB). The renderer holds a voice's level for a
     // granule (about a millisecond) at a time, so the envelope and its release fall slowly
