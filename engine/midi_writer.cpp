@@ -1,16 +1,13 @@
 #include "engine/midi_writer.h"
 
+#include "platform/byte_order.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace hx {
 
 namespace {
-
-void PutBig(std::string& out, uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
@@ -50,7 +47,7 @@ void MidiTrackWriter::PitchBend(uint32_t tick, int channel, int bend) {
 void MidiTrackWriter::Tempo(uint32_t tick, double beatsPerMinute) {
     const auto micros = static_cast<uint32_t>(std::lround(60000000.0 / beatsPerMinute));
     std::string s = Bytes({0xFF, 0x51, 0x03});
-    PutBig(s, micros, 3);
+    AppendBe(s, micros, 3);
     Add(tick, kOther, std::move(s));
 }
 
@@ -116,17 +113,17 @@ std::string MidiVarLength(uint32_t value) {
 std::string MidiHeaderChunk(uint16_t format, uint16_t tracks, uint16_t division,
                             std::string_view extra) {
     std::string chunk = "MThd";
-    PutBig(chunk, static_cast<uint32_t>(6 + extra.size()), 4);
-    PutBig(chunk, format, 2);
-    PutBig(chunk, tracks, 2);
-    PutBig(chunk, division, 2);
+    AppendBe(chunk, static_cast<uint32_t>(6 + extra.size()), 4);
+    AppendBe(chunk, format, 2);
+    AppendBe(chunk, tracks, 2);
+    AppendBe(chunk, division, 2);
     chunk.append(extra);
     return chunk;
 }
 
 std::string MidiTrackChunk(std::string_view events) {
     std::string chunk = "MTrk";
-    PutBig(chunk, static_cast<uint32_t>(events.size()), 4);
+    AppendBe(chunk, static_cast<uint32_t>(events.size()), 4);
     chunk.append(events);
     return chunk;
 }

@@ -148,8 +148,12 @@ TEST(OutputFile, OverlayRefusesBadFiles) {
         {"not riff", "JUNKJUNKJUNKJUNK", "Not a valid RIFF file"},
         {"riff of another form", "RIFF" + Le32(4) + "AVI ", "Not a valid RIFF file"},
         {"no format", Wave(Chunk("data", Samples({1, 2}))), "Bad WAV file: no format chunk"},
-        {"format of 18 bytes", Wave(Chunk("fmt ", Fmt(1) + Le16(0)) + Chunk("data", "")),
+        {"format of 20 bytes", Wave(Chunk("fmt ", Fmt(1) + Le16(2) + Le16(0)) + Chunk("data", "")),
          "Format chunk has unexpected size"},
+        {"not PCM", Wave(Chunk("fmt ", Le16(3) + Fmt(1).substr(2)) + Chunk("data", "")),
+         "WAVE data type is not plain PCM"},
+        {"8-bit", Wave(Chunk("fmt ", Fmt(1).substr(0, 14) + Le16(8)) + Chunk("data", "")),
+         "Can't handle other than 16-bit audio!"},
         {"no data", Wave(Chunk("fmt ", Fmt(2)) + Chunk("LIST", "abcd")),
          "Bad WAV file: no data chunk"},
         {"three channels", Wave(Chunk("fmt ", Fmt(3)) + Chunk("data", "")),
@@ -171,6 +175,27 @@ TEST(OutputFile, OverlayRefusesBadFiles) {
         EXPECT_EQ(prompts.Texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(ReadFile(dir.File("bad.wav")), c.bytes);
     }
+}
+
+// A file whose format chunk has the 18-byte form is overlaid like any other.
+TEST(OutputFile, OverlayReadsThe18ByteFormat) {
+    TempFolder dir;
+    const std::string format = Chunk("fmt ", Fmt(1) + Le16(0));
+    WriteFile(dir.File("o.wav"), Wave(format + Chunk("data", Samples({1, 2}))));
+    RecordingPrompts prompts;
+    ScopedPrompts installed(prompts);
+    COutputFile file;
+    int stereo = 0;
+    ASSERT_EQ(file.Open(dir.File("o.wav"), false, false, stereo, 44100),
+              COutputFile::OpenResult::kOpened);
+    std::vector<int16_t> audio(2);
+    ASSERT_EQ(file.ReadChunk(audio.data(), 4), 4u);
+    EXPECT_EQ(audio, (std::vector<int16_t>{1, 2}));
+    audio = {5, 6};
+    ASSERT_TRUE(file.WriteChunk(audio.data(), 4, true));
+    ASSERT_TRUE(file.Finish());
+    EXPECT_EQ(ReadFile(dir.File("o.wav")), Wave(format + Chunk("data", Samples({5, 6}))));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
 }
 
 TEST(OutputFile, CannotCreateShowsThePath) {
