@@ -39,7 +39,7 @@ void CTovoDoc::ResetReplay(TrackReplay& r, bool clearWrites) {
 
 void CTovoDoc::RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask) {
     for (int t = 1; t < 64; ++t) {
-        if (!((trackMask >> t) & 1) || t >= trackCount_) continue;
+        if (!((trackMask >> t) & 1) || t >= song_.TrackCount()) continue;
         RenderTrack(mix, chunkStart, frames, t);
         progress_[t] = chunkStart + frames;
         if (!showCache_) UpdateAllViews(nullptr, t);
@@ -68,13 +68,13 @@ void CTovoDoc::RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int
     // The mixer reads the track's channel state from the document.
     std::copy(std::begin(r.bend), std::end(r.bend), pitchBend_);
     std::copy(std::begin(r.pressure), std::end(r.pressure), channelPressure_);
-    if (tracks_[size_t(track)].events.empty()) return;
+    if (song_.Track(track).events.empty()) return;
     ReplayEvents(r, mix, chunkStart, frames, track, !job.referenceReplay);
 }
 
 void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t frames, int track,
                             bool record) {
-    const std::vector<MidiEvent>& events = tracks_[size_t(track)].events;
+    const std::vector<MidiEvent>& events = song_.Track(track).events;
     const size_t last = events.size() - 1;
     const uint32_t end = pos + frames;
     const uint32_t channels = stereoOut_ ? 2 : 1;

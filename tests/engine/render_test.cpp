@@ -520,9 +520,8 @@ TEST(Render, CacheLimitZeroKeepsOnlySamplesInUse) {
         midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(10, 0, 60).EndOfTrack();
         midi.Track(2).NoteOn(c.secondNoteTick, 1, 62, 100).NoteOff(10, 1, 62).EndOfTrack();
         f.Open(midi);
-        CTovoDoc::SetMaximumSampleCache(0);
+        f.doc->SetMaximumSampleCache(0);
         f.Render();
-        CTovoDoc::SetMaximumSampleCache(8000000);
         EXPECT_EQ(f.doc->MemoryCounter(), c.peak);
         EXPECT_NE(f.doc->Job().statistics.find("\nMem:\t" + std::to_string(c.peak)),
                   std::string::npos);
