@@ -1,6 +1,5 @@
 #include "engine/tovo_doc.h"
 
-#include "engine/active_voice.h"
 #include "engine/bank_loader.h"
 #include "engine/job_settings.h"
 #include "engine/job_values.h"
@@ -27,10 +26,6 @@ void TovoOwned::operator()(CPatchDoc* p) const noexcept {
 }
 
 void TovoOwned::operator()(CLayerDoc* p) const noexcept {
-    delete p;
-}
-
-void TovoOwned::operator()(CActiveVoice* p) const noexcept {
     delete p;
 }
 
@@ -63,7 +58,7 @@ CTovoDoc::CTovoDoc(const JobValues& v, Bank bank) {
 
 CTovoDoc::~CTovoDoc() {
     // Voices borrow samples of the layer document: they go first.
-    activeVoices_.clear();
+    activeVoices_.Free();
     patchDoc_.reset();
     layerDoc_.reset();
 }

@@ -7,14 +7,15 @@
 #pragma once
 
 #include "audio/resampler.h"
+#include "engine/diagnostic_queue.h"
 #include "engine/job_values.h"
 #include "engine/midi_song.h"
+#include "engine/voice_pool.h"
 #include "platform/document.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +26,6 @@ namespace hx {
 class CPatchDoc;
 class CPatch;
 class CLayerDoc;
-class CActiveVoice;
 class Token;
 class RealtimeThreadHandle; // the player thread, defined with RealtimeThread
 struct RenderJob;           // how a Go runs and what became of it (render_job.h)
@@ -38,7 +38,6 @@ using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
 struct TovoOwned {
     void operator()(CPatchDoc* p) const noexcept;
     void operator()(CLayerDoc* p) const noexcept;
-    void operator()(CActiveVoice* p) const noexcept;
 };
 template <class T> using TovoPtr = std::unique_ptr<T, TovoOwned>;
 
@@ -164,6 +163,7 @@ public:
     bool StopRequested() const { return stopRequest_ != 0; }
     bool ClearCacheRequested() const { return clearCacheRequest_ != 0; }
     uint32_t NotesCounter() const { return notesCounter_; }
+    uint32_t SoundingVoices() const { return activeVoices_.Live(); } // during a Go
     // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
     // the last Go (0 before the first).
     uint32_t MemoryCounter() const { return memoryCounter_; }
@@ -213,10 +213,14 @@ public:
     void SetAttenuatorDB(int db); // also sets the factor
     void SetResampleMethod(int method) { resampleMethod_ = method; }
     void SetDefaultBendRange(int range) { bendRange_ = range; }
+    // The most voices that sound at once; a note beyond it takes the voice that has sounded
+    // longest.
+    uint32_t MaxVoices() const { return maxVoices_; }
+    void SetMaxVoices(uint32_t voices) { maxVoices_ = voices; }
     // The sample cache limit (bytes) of this document's layer document.
     uint32_t MaximumSampleCache() const { return maximumSampleCache_; }
     void SetMaximumSampleCache(uint32_t bytes);
-    // Writes the nine constants to the profile's "Constants" section.
+    // Writes the constants to the profile's "Constants" section.
     void WriteConstants() const;
 
 private:
@@ -235,7 +239,10 @@ private:
     TovoPtr<CLayerDoc> layerDoc_;
     MidiSong song_;
     ResampleRoutine resampler_ = nullptr;
-    std::list<TovoPtr<CActiveVoice>> activeVoices_; // newest first
+    VoicePool activeVoices_;           // newest first
+    ResampleRoutine routines_[2] = {}; // for mono and stereo samples, chosen at Go
+    DiagnosticQueue diagnostics_;      // raised while mixing, shown between tracks
+    uint32_t eventTime_ = 0;           // output sample of the event being replayed
     int16_t pitchBend_[16] = {};
     uint8_t controllers_[16][128] = {};
     uint8_t channelPressure_[16] = {};
@@ -283,6 +290,7 @@ private:
     int resampleMethod_ = 0;
     int bendRange_ = 4;
     uint32_t maximumSampleCache_ = 8000000;
+    uint32_t maxVoices_ = 1024;
 
     std::function<void()> pump_;
     std::shared_ptr<RenderJob> job_;
