@@ -41,6 +41,7 @@ struct RenderOptions {
     bool breakpoints = false;
     std::string patch, layer, tracks, start, end, method;
     std::optional<int64_t> padding, rate, granularity, buffer, attenuation, bendRange, cache;
+    std::optional<int64_t> maxVoices;
     bool mono = false, stereo = false;
 };
 
@@ -167,6 +168,8 @@ JobValues ConstantsOf(const RenderOptions& o) {
     if (o.bendRange)
         v.bendRange = int(Checked("--bend-range", JobKey::DefaultBendRange, *o.bendRange));
     if (o.cache) v.cacheLimit = uint32_t(Checked("--cache", JobKey::MaximumSampleCache, *o.cache));
+    if (o.maxVoices)
+        v.maxVoices = uint32_t(Checked("--max-voices", JobKey::MaxVoices, *o.maxVoices));
     return v;
 }
 
@@ -209,6 +212,7 @@ void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
     j["speed"] = job.elapsedSeconds > 0 ? job.audioSeconds / job.elapsedSeconds : 0.0;
     j["notes"] = doc.NotesCounter();
     j["mem"] = doc.MemoryCounter();
+    j["stolen"] = job.stolenVoices;
     std::cout << j.dump() << '\n';
 }
 
@@ -250,6 +254,9 @@ int Render(const RenderOptions& o) {
     doc.Go();
     progress.Clear();
     if (!job.ran) return kFailure;
+    if (job.stolenVoices)
+        std::cerr << "harmolith: warning: " << job.stolenVoices << " voices were ended early: more "
+                  << "than " << doc.MaxVoices() << " notes sounded at once (raise --max-voices)\n";
     PrintStatistics(doc, job, o.statsJson);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return kInterrupted;
@@ -286,10 +293,13 @@ void Setup(CLI::App& app) {
     cmd->add_option("--attenuation", o->attenuation, "Base attenuation (dB)");
     cmd->add_option("--bend-range", o->bendRange, "Pitch-wheel range (half steps)");
     cmd->add_option("--cache", o->cache, "Sample cache limit (bytes)");
+    cmd->add_option("--max-voices", o->maxVoices,
+                    "Most voices sounding at once; beyond it a note takes the voice that has "
+                    "sounded longest");
     cmd->add_flag("--no-profile", o->noProfile, "Use the built-in settings, not the profile's");
     cmd->add_flag("-q,--quiet", o->quiet, "No progress display");
     cmd->add_flag("--stats-json", o->statsJson,
-                  "Print the statistics as JSON: elapsed, audio, speed, notes, mem");
+                  "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen");
     cmd->callback([o] { Finish(Render(*o)); });
 }
 

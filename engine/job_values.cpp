@@ -26,6 +26,7 @@ template <class Number, class Text> JobValues Collect(Number number, Text text) 
     v.stereo = int(number(JobKey::StereoOut));
     v.strictLocking = int(number(JobKey::StrictBufferLocking));
     v.resampleMethod = int(number(JobKey::ResampleMethod));
+    v.maxVoices = uint32_t(number(JobKey::MaxVoices));
     v.eotPadding = uint32_t(number(JobKey::EotPadding));
     return v;
 }
@@ -75,6 +76,7 @@ JobValues JobValuesOf(const CTovoDoc& doc) {
     v.stereo = doc.StereoOut() ? 1 : 0;
     v.strictLocking = doc.StrictBufferLocking() ? 1 : 0;
     v.resampleMethod = doc.ResampleMethod();
+    v.maxVoices = doc.MaxVoices();
     return v;
 }
 
@@ -106,6 +108,7 @@ void ApplyJobValues(CTovoDoc& doc, const JobValues& v) {
     doc.SetStereoOut(v.stereo != 0);
     doc.SetStrictBufferLocking(v.strictLocking != 0);
     doc.SetResampleMethod(v.resampleMethod);
+    doc.SetMaxVoices(v.maxVoices);
 
     // 7. All times of the MIDI file are in samples at the rate: read it again. This
     //    resets the range and the tracks, so they are taken over after it.

@@ -29,6 +29,7 @@ struct JobValues {
     uint32_t cacheLimit = 8000000, sampleRate = 44100, bufferSize = 44100;
     int granularity = 44, attenuationDb = 12, bendRange = 4;
     int stereo = 1, strictLocking = 0, resampleMethod = 0;
+    uint32_t maxVoices = 1024;
 };
 
 // The built-in values of the settings table (bank paths in the program folder).

@@ -49,6 +49,7 @@ CTovoDoc::CTovoDoc(const JobValues& v, Bank bank) {
     stereoOut_ = v.stereo;
     strictLocking_ = v.strictLocking;
     resampleMethod_ = v.resampleMethod;
+    maxVoices_ = v.maxVoices;
     eotPadding_ = v.eotPadding;
 
     if (bank == Bank::Skip) return;
@@ -112,6 +113,7 @@ void CTovoDoc::WriteConstants() const {
     put(JobKey::StereoOut, stereoOut_);
     put(JobKey::StrictBufferLocking, strictLocking_);
     put(JobKey::ResampleMethod, resampleMethod_);
+    put(JobKey::MaxVoices, maxVoices_);
 }
 
 // Replacing a bank document deletes the old one first (the layer document's cache with it).

@@ -729,3 +729,69 @@ TEST(Render, RendersOfABusySongAreByteIdentical) {
 
 } // namespace
 } // namespace hx
+
+namespace hx {
+namespace {
+
+// Three notes of three constant samples (100, 1000, 10000) starting 10 ticks apart and
+// sounding together to the end: the sum shows which voices sound.
+struct ThreeNotes : RenderFixture {
+    ThreeNotes() {
+        CLayer* layer = bank.AddLayer("A");
+        const int16_t values[] = {100, 1000, 10000};
+        for (int i = 0; i < 3; ++i) {
+            CSample* s =
+                bank.AddSample("C" + std::to_string(i), BankBuilder::Constant(40000, values[i]));
+            s->keyTracking = false;
+            layer->Map(60 + i, s);
+        }
+        FlatVolume(BankBuilder::AddEntry(bank.AddPatch(0), "A"));
+        MidiBuilder midi = Song(2);
+        midi.Track(1)
+            .NoteOn(0, 0, 60, 100)
+            .NoteOn(20, 0, 62, 100)
+            .NoteOff(100, 0, 60)
+            .NoteOff(0, 0, 62)
+            .EndOfTrack();
+        midi.Track(2).NoteOn(10, 0, 61, 100).NoteOff(110, 0, 61).EndOfTrack();
+        Open(midi);
+    }
+};
+
+TEST(Render, AFullPoolEndsTheVoiceThatHasSoundedLongest) {
+    struct Case {
+        uint32_t maxVoices;
+        uint64_t stolen;
+        int16_t afterThird; // the sum once the third note sounds
+    };
+    const Case cases[] = {
+        {1024, 0, 11100},
+        {3, 0, 11100},
+        {2, 1, 11000}, // the first note (track 1, key 60) goes
+        {1, 2, 10000}, // only the newest sounds
+    };
+    std::vector<int16_t> unlimited;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxVoices);
+        ThreeNotes f;
+        f.doc->SetMaxVoices(c.maxVoices);
+        std::vector<int16_t> out = f.Render();
+        const uint32_t third = f.At(20), second = f.At(10);
+        ASSERT_GT(out.size(), third + 300);
+        EXPECT_EQ(f.doc->Job().stolenVoices, c.stolen);
+        // A chunk (256 frames) after each start: a voice ended by a later track's note has
+        // already been mixed to the end of that chunk.
+        EXPECT_EQ(out[third + 300], c.afterThird);
+        EXPECT_EQ(out[0], 100);
+        EXPECT_EQ(out[second + 300], c.maxVoices >= 2 ? 1100 : 1000);
+        EXPECT_EQ(f.doc->NotesCounter(), 3u);
+        if (c.stolen == 0) {
+            // Below the limit the render is the same whatever the limit.
+            if (unlimited.empty()) unlimited = out;
+            EXPECT_EQ(out, unlimited);
+        }
+    }
+}
+
+} // namespace
+} // namespace hx
