@@ -32,6 +32,7 @@ const JobSetting kTable[kJobSettingCount] = {
     {K::StrictBufferLocking, kConstants, "StrictBufferLocking", T::Bool, 0, 0, 1, "",
      "Strict locking (realtime)"},
     {K::ResampleMethod, kConstants, "ResampleMethod", T::Choice, 0, 0, 2, "", "Resampling"},
+    {K::MaxVoices, kConstants, "MaxVoices", T::Unsigned, 1024, 1, 100000, "", "Maximum voices"},
     {K::OutPath, kDefaults, "OutPath", T::String, 0, 0, 0, "", "Output (.WAV)"},
     {K::PatchPath, kDefaults, "PatchPath", T::String, 0, 0, 0, "Hx.pat", "Patch (.PAT)"},
     {K::LayerPath, kDefaults, "LayerPath", T::String, 0, 0, 0, "Hx.lay", "Layer (.LAY)"},

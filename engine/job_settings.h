@@ -30,6 +30,7 @@ enum class JobKey : int {
     StereoOut,
     StrictBufferLocking,
     ResampleMethod,
+    MaxVoices,
     OutPath,
     PatchPath,
     LayerPath,

@@ -1,6 +1,6 @@
 // Opening a Standard MIDI File: the header, the two passes over the track chunks (count,
 // then fill exact-size event arrays) and the split of a single-track file.
-#include "engine/tovo_doc.h"
+#include "engine/midi_song.h"
 
 #include "platform/prompts.h"
 
@@ -27,15 +27,7 @@ void Fail(const std::string& text) {
 
 } // namespace
 
-void CTovoDoc::ResetControllers() {
-    for (auto& row : controllers_) {
-        std::fill(std::begin(row), std::end(row), uint8_t(0));
-        row[7] = 127;
-        row[10] = 64;
-    }
-}
-
-void CTovoDoc::DeleteContents() {
+void MidiSong::Clear() {
     tracks_.reset();
     timeSigMap_.clear();
     timeSigMap_.shrink_to_fit();
@@ -46,25 +38,8 @@ void CTovoDoc::DeleteContents() {
     division_ = 0;
 }
 
-bool CTovoDoc::OnOpenDocument(const std::string& path) {
-    DeleteContents();
-    ResetControllers();
-    bool ok = false;
-    try {
-        ok = LoadMidiFile(path);
-    } catch (const std::bad_alloc&) {
-        Fail("Not enough memory to load this MIDI file");
-    }
-    if (!ok) {
-        DeleteContents();
-        return false;
-    }
-    SetPathName(path);
-    UpdateAllViews(nullptr, kHintAll);
-    return true;
-}
-
-bool CTovoDoc::LoadMidiFile(const std::string& path) {
+bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
+    Clear();
     std::error_code ec;
     std::ifstream in(path, std::ios::binary);
     if (!in || std::filesystem::is_directory(path, ec)) {
@@ -84,15 +59,31 @@ bool CTovoDoc::LoadMidiFile(const std::string& path) {
     }
     in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
     image.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
-    const uint8_t* const begin = image.data();
-    const uint8_t* const end = begin + image.size();
-    if (image.size() < 4 || !std::equal(begin, begin + 4, "MThd")) {
+    return Load(image, rate);
+}
+
+bool MidiSong::Load(std::span<const uint8_t> bytes, uint32_t rate) {
+    Clear();
+    outputSampleRate_ = rate;
+    bool ok = false;
+    try {
+        ok = LoadImage(bytes.data(), bytes.data() + bytes.size());
+    } catch (const std::bad_alloc&) {
+        Fail("Not enough memory to load this MIDI file");
+    }
+    if (!ok) Clear();
+    return ok;
+}
+
+bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
+    const size_t imageSize = size_t(end - begin);
+    if (imageSize < 4 || !std::equal(begin, begin + 4, "MThd")) {
         Fail("Not a standard MIDI file");
         return false;
     }
     // A header cut short reads as zeros beyond the end of the file.
     uint8_t header[10] = {};
-    std::copy(begin + 4, begin + std::min<size_t>(image.size(), 14), header);
+    std::copy(begin + 4, begin + std::min<size_t>(imageSize, 14), header);
     uint32_t headerLength = Be32(header);
     midiFormat_ = uint16_t((header[4] << 8) | header[5]);
     uint16_t declared = uint16_t((header[6] << 8) | header[7]);
@@ -107,7 +98,7 @@ bool CTovoDoc::LoadMidiFile(const std::string& path) {
         return false;
     }
     size_t offset = size_t(8) + headerLength;
-    const uint8_t* cursor = offset < image.size() ? begin + offset : end;
+    const uint8_t* cursor = offset < imageSize ? begin + offset : end;
     if (!CountTrackEvents(cursor, end, declared)) return false;
 
     BuildTimeMaps();
@@ -117,20 +108,13 @@ bool CTovoDoc::LoadMidiFile(const std::string& path) {
     for (int i = 0; i < trackCount_; ++i)
         tracks_[size_t(i)].data = nullptr;
     if (midiFormat_ == 0 && trackCount_ == 1) SplitSingleTrack();
-
-    endSample_ = songLength_;
-    Mbt endMbt = TicksToMbt(SamplesToTicks(songLength_));
-    SetEndMbt(endMbt.measure, endMbt.beat, endMbt.tick);
-    trackMask_ = 0;
-    for (int i = 1; i < trackCount_; ++i)
-        trackMask_ |= uint64_t(1) << i;
     return true;
 }
 
 // Pass 1: finds the chunks and counts the stored events of each. A chunk whose length runs
 // past the end of the file is read up to the end; a file with fewer chunks than its header
 // says loads those that are there (a chunk header cut short counts as missing).
-bool CTovoDoc::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared) {
+bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared) {
     runningStatus_ = 0;
     trackCount_ = 0;
     for (int i = 0; i < declared; ++i) {
@@ -164,7 +148,7 @@ bool CTovoDoc::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
 }
 
 // Pass 2: the label and the event records of one track, and the song length.
-void CTovoDoc::FillTrack(int index) {
+void MidiSong::FillTrack(int index) {
     MidiTrack& track = tracks_[size_t(index)];
     char number[16];
     std::snprintf(number, sizeof number, "%02d ", index);
@@ -204,7 +188,7 @@ void CTovoDoc::FillTrack(int index) {
     }
 }
 
-void CTovoDoc::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
+void MidiSong::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
     size_t length = std::min<size_t>(e.dataLength, kMaxNameText);
     const uint8_t* text = e.data;
     const uint8_t* nul = std::find(text, text + length, uint8_t(0));
@@ -216,7 +200,7 @@ void CTovoDoc::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
 // A single-track file plays through track 1: its meta and system events stay in track 0,
 // its channel events move to track 1, which ends with an end-of-track event at the time of
 // the track's last event (unless that event is a channel event).
-void CTovoDoc::SplitSingleTrack() {
+void MidiSong::SplitSingleTrack() {
     MidiTrack& whole = tracks_[0];
     const size_t channelEvents =
         size_t(std::count_if(whole.events.begin(), whole.events.end(),

@@ -46,6 +46,7 @@ struct RenderJob {
     double elapsedSeconds = 0.0;   // wall-clock time of the render, exactly
     double audioSeconds = 0.0;     // (end - start) / rate, exactly
     uint64_t peakSampleBytes = 0;  // most bytes of sample audio held at once
+    uint64_t stolenVoices = 0;     // voices ended early to make room for a new note
 
     // Where the running pass stands.
     uint32_t passFirst = 0;

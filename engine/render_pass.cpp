@@ -105,8 +105,8 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     job.passPosition = endSample;
 
     stopPlayer();
-    while (!activeVoices_.empty())
-        activeVoices_.pop_front();
+    activeVoices_.Clear();
+    diagnostics_.Drain();
     if (layerDoc_) {
         while (layerDoc_->ReleaseOneSample()) {
         }

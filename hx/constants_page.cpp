@@ -37,6 +37,7 @@ CConstantsPage::CConstantsPage(SheetValues& values, QWidget* parent)
     granularity_ = NumberEdit(this, 4239);
     attenuation_ = NumberEdit(this, 4240);
     bendRange_ = NumberEdit(this, 4249);
+    maxVoices_ = NumberEdit(this, 4251);
 
     auto* numbers = new QGroupBox(QStringLiteral("Constants"), this);
     auto* form = new QFormLayout(numbers);
@@ -47,6 +48,7 @@ CConstantsPage::CConstantsPage(SheetValues& values, QWidget* parent)
     form->addRow(Label(JobKey::Granularity), granularity_);
     form->addRow(Label(JobKey::AttenuatorDB), attenuation_);
     form->addRow(Label(JobKey::DefaultBendRange), bendRange_);
+    form->addRow(Label(JobKey::MaxVoices), maxVoices_);
 
     methods_[0] = new QRadioButton(QStringLiteral("Linear interpolation"), this);
     methods_[1] = new QRadioButton(QStringLiteral("Bandlimited interpolation"), this);
@@ -86,7 +88,8 @@ CConstantsPage::CConstantsPage(SheetValues& values, QWidget* parent)
 }
 
 QLineEdit* CConstantsPage::Field(int id) const {
-    for (QLineEdit* e : {cache_, rate_, buffer_, granularity_, attenuation_, bendRange_})
+    for (QLineEdit* e :
+         {cache_, rate_, buffer_, granularity_, attenuation_, bendRange_, maxVoices_})
         if (e->objectName() == QStringLiteral("edit%1").arg(id)) return e;
     return nullptr;
 }
@@ -107,6 +110,8 @@ void CConstantsPage::Exchange(FieldExchange& dx) {
     dx.Int(granularity_, values_.granularity);
     dx.Int(attenuation_, values_.attenuationDb);
     dx.Int(bendRange_, values_.bendRange, int(bend.min), int(bend.max));
+    const JobSetting& voices = GetJobSetting(JobKey::MaxVoices);
+    dx.Unsigned(maxVoices_, values_.maxVoices, uint32_t(voices.min), uint32_t(voices.max));
 }
 
 } // namespace hx::ui
