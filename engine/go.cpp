@@ -91,6 +91,7 @@ void CTovoDoc::Go() {
     job.ran = job.outputFailed = job.sampleLoadFailed = job.stopped = false;
     job.statistics.clear();
     job.passIndex = 0;
+    job.passReached = 0;
     if (!patchDoc_) {
         UserPrompts().Show("A valid patch file was not specified in Settings.", Icon::Exclamation);
         return;
@@ -141,7 +142,9 @@ void CTovoDoc::Go() {
     // difference, which would claim hours).
     const uint32_t span = endSample_ >= startSample_ ? endSample_ - startSample_ : 0;
     const uint32_t rate = outputSampleRate_ ? outputSampleRate_ : 1; // never a divisor of 0
-    job.audioSeconds = double(span) / double(rate);
+    // The audio rendered: all of the range, or up to where a stop or a failure ended it.
+    const uint32_t reached = job.passReached > startSample_ ? job.passReached - startSample_ : 0;
+    job.audioSeconds = double(std::min(span, reached)) / double(rate);
     const uint16_t audio = uint16_t(span / rate);
     const float ratio = audio != 0 ? float(elapsed) / float(audio) : 0.0f;
     memoryCounter_ = uint32_t(std::min<uint64_t>(job.peakSampleBytes, 0xFFFFFFFFu));

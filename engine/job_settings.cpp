@@ -20,7 +20,8 @@ const JobSetting kTable[kJobSettingCount] = {
      "Maximum sample cache (bytes)"},
     {K::OutputBufferSize, kConstants, "OutputBufferSize", T::Unsigned, 44100, 0, kU32Max, "",
      "Output buffer size (bytes)"},
-    {K::OutputSampleRate, kConstants, "OutputSampleRate", T::Unsigned, 44100, 0, kU32Max, "",
+    // Within what a WAV header states: the byte rate of 4 × 384000 fits its 32 bits.
+    {K::OutputSampleRate, kConstants, "OutputSampleRate", T::Unsigned, 44100, 8000, 384000, "",
      "Output sample rate (Hz)"},
     {K::Granularity, kConstants, "Granularity", T::Int, 44, kI32Min, kI32Max, "",
      "Granularity (samples)"},

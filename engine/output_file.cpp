@@ -6,6 +6,7 @@
 #include "platform/prompts.h"
 #include "platform/riff.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -59,7 +60,7 @@ COutputFile::OpenResult COutputFile::Open(const std::string& path, bool ask, boo
                 std::fclose(in);
                 return OpenResult::kDeclined;
             }
-            bool ok = OpenExisting(in, stereo);
+            bool ok = OpenExisting(in, stereo, rate);
             std::fclose(in);
             if (!ok) {
                 Fail();
@@ -80,7 +81,7 @@ COutputFile::OpenResult COutputFile::Open(const std::string& path, bool ask, boo
     return OpenResult::kOpened;
 }
 
-bool COutputFile::OpenExisting(std::FILE* in, int& stereo) {
+bool COutputFile::OpenExisting(std::FILE* in, int& stereo, uint32_t rate) {
     uint64_t length = Length(in);
     const RiffReader read = ReaderOf(in);
     RiffChunk riff;
@@ -120,6 +121,12 @@ bool COutputFile::OpenExisting(std::FILE* in, int& stereo) {
     }
     if (format.bits != 16) {
         Warn(std::string(WavReadErrorText(WavReadError::bits)));
+        return false;
+    }
+    if (format.rate != rate) {
+        Warn("Existing file has a sample rate of " + std::to_string(format.rate) +
+             " Hz: only a file at the output rate, " + std::to_string(rate) +
+             " Hz, can be overlaid");
         return false;
     }
     if (channels == 1 && stereo) {
@@ -176,6 +183,20 @@ bool COutputFile::CreateNew(int stereo, uint32_t rate) {
     dataStart_ = existingEnd_ = dataEnd_ = chunkPos_ = fileLength_ = 44;
     dirty_ = true;
     return true;
+}
+
+bool COutputFile::Holds(uint64_t frames) {
+    if (!file_) return false;
+    // An overlay that cannot extend the data chunk stops at the old end: it never grows.
+    if (!extendable_) return true;
+    const uint64_t end = std::max(fileLength_, dataStart_ + frames * uint64_t(frameSize_));
+    const uint64_t largest = riffStart_ + 8 + kMaxRiff;
+    if (end <= largest) return true;
+    Warn("Output file " + path_ + " would be " + std::to_string(end) +
+         " bytes, larger than a WAV file can be (" + std::to_string(largest) +
+         " bytes): render a shorter range, in mono or at a lower rate");
+    Fail();
+    return false;
 }
 
 uint32_t COutputFile::ReadChunk(int16_t* buffer, uint32_t bytes) {

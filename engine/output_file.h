@@ -25,8 +25,14 @@ public:
 
     // Overlays an existing file (asking first when ask is set) or creates a new one; with
     // replace an existing file is not read and the new one takes its place when finished.
-    // The existing file's channel count wins: stereo is changed to match it.
+    // The existing file's channel count wins: stereo is changed to match it. An existing
+    // file at another sample rate than rate is refused.
     OpenResult Open(const std::string& path, bool ask, bool replace, int& stereo, uint32_t rate);
+
+    // Whether frames frames of audio from the start of the data keep the file within the
+    // size a RIFF file can state; when not, says so with both sizes and discards the file.
+    // Checked before rendering, so a render never runs to a file cut short.
+    bool Holds(uint64_t frames);
 
     // Reads up to bytes bytes of existing audio at the current chunk position; returns the
     // bytes read (an even number).
@@ -42,7 +48,7 @@ public:
     uint64_t BytesWritten() const { return bytesWritten_; }
 
 private:
-    bool OpenExisting(std::FILE* in, int& stereo);
+    bool OpenExisting(std::FILE* in, int& stereo, uint32_t rate);
     bool CreateNew(int stereo, uint32_t rate);
     bool CopyIntoTemp(std::FILE* in);
     void Fail();

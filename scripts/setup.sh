@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang-format
   # core libraries
   portaudio19-dev libcli11-dev nlohmann-json3-dev
   # GUI
