@@ -24,7 +24,7 @@ class RecentFiles;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kCachePaneWidth = 330; // at least; wider when its text needs it
+    static constexpr int kCachePaneWidth = 330; // a longer text is elided, whole in the tip
 
     CMainFrame(CTovoDoc& doc, RecentFiles& recent, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -63,6 +63,8 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    // 900 x 680, or less where the screen's available area is smaller, centred in it.
+    void FitFirstSize();
     QAction* AddAction(int id, const QString& text, const QString& prompt,
                        const QString& tip = QString(), const QString& icon = QString());
     void RebuildRecentMenu();

@@ -35,6 +35,9 @@ protected:
 
 private:
     void Edited(bool start);
+    // True while a measure/beat/tick field is empty or holds only a sign.
+    bool Unfinished() const;
+    void FocusMoved(QWidget* from, QWidget* to);
 
     const CTovoDoc& doc_;
     QLineEdit *startMeasure_, *startBeat_, *startTick_;
