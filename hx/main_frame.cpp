@@ -7,6 +7,7 @@
 #include "hx/pictures.h"
 #include "hx/tovo_view.h"
 #include "platform/prompts.h"
+#include "uikit/elided_label.h"
 #include "uikit/help_launcher.h"
 #include "uikit/recent_files.h"
 
@@ -199,7 +200,7 @@ void CMainFrame::CreateStatusBar() {
     readyPane_ = new QLabel(QStringLiteral("Ready"), this);
     readyPane_->setObjectName(QStringLiteral("MessagePane"));
     statusBar()->addWidget(readyPane_, 1);
-    cachePane_ = new QLabel(this);
+    cachePane_ = new ElidedLabel(this);
     cachePane_->setObjectName(QStringLiteral("CachePane"));
     cachePane_->setFixedWidth(kCachePaneWidth);
     cachePane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -234,13 +235,7 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::RefreshCachePane() {
     // The pane keeps its width; a text too long for it is cut short with an ellipsis and
     // shown whole in the tool tip.
-    QString text = QString::fromStdString(doc_.StatusText());
-    if (text == cachePane_->toolTip()) return;
-    const QFontMetrics metrics = cachePane_->fontMetrics();
-    const int room = cachePane_->contentsRect().width() - 2 * cachePane_->margin() -
-                     metrics.horizontalAdvance(QLatin1Char('x'));
-    cachePane_->setText(metrics.elidedText(text, Qt::ElideRight, room));
-    cachePane_->setToolTip(text);
+    cachePane_->SetFullText(QString::fromStdString(doc_.StatusText()));
 }
 
 void CMainFrame::UpdateCommandUI() {

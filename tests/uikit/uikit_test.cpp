@@ -7,6 +7,7 @@
 
 #include "uikit/field_exchange.h"
 #include "uikit/help_launcher.h"
+#include "uikit/help_window.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include <filesystem>
@@ -211,6 +213,26 @@ TEST_F(FieldExchangeTest, HelpOpensTheGuideOrSaysItFailed) {
     EXPECT_EQ(browser.opened[0].fragment(), QStringLiteral("topics"));
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    // A desktop with no browser for the page (no launcher on the path): the guide opens in
+    // the program's own help window, at the anchor, with no message.
+    WriteFile(
+        program.File("help/index.html"),
+        "<html><body><h1>Guide</h1><p>First page.</p><h2 id=\"topics\">Topics</h2></body></html>");
+    const char* oldPath = std::getenv("PATH");
+    std::string keepPath = oldPath ? oldPath : "";
+    TempFolder nothing;
+    setenv("PATH", nothing.Path().c_str(), 1);
+    prompts_.Clear();
+    EXPECT_TRUE(ui::LaunchHelp(QStringLiteral("index.html"), QStringLiteral("topics")));
+    setenv("PATH", keepPath.c_str(), 1);
+    EXPECT_TRUE(prompts_.Texts().empty());
+    ASSERT_NE(ui::HelpWindow(), nullptr);
+    EXPECT_TRUE(ui::HelpWindow()->isVisible());
+    EXPECT_EQ(ui::HelpBrowser()->source().toLocalFile(),
+              QString::fromStdString(program.File("help/index.html")));
+    EXPECT_TRUE(ui::HelpBrowser()->toPlainText().contains(QStringLiteral("First page.")));
+    ui::HelpWindow()->close();
     setenv("HARMOLITH_PROGRAM_DIR", keep.c_str(), 1);
 }
 
