@@ -51,6 +51,13 @@ QStringList Selected(QListWidget* list) {
     return s;
 }
 
+// Whether this machine has a font whose characters all have one width.
+bool AnyMonospacedFamily() {
+    for (const QString& f : QFontDatabase::families())
+        if (ui::IsMonospaced(QFont(f))) return true;
+    return false;
+}
+
 class ParameterSheetTest : public UiTest {
 protected:
     void SetUp() override {
@@ -440,16 +447,13 @@ TEST_F(ParameterSheetTest, EventListIsMonospacedWhereCourierNewMapsToAProportion
         // The process that runs under the font configuration.
         const QString proportional = QString::fromLocal8Bit(std::getenv("HARMOLITH_FONT_PROBE"));
         QFont courier(QStringLiteral("Courier New"));
-        ASSERT_EQ(QFontInfo(courier).family().toStdString(), proportional.toStdString());
-        ASSERT_FALSE(ui::IsMonospaced(courier));
-        bool anyMonospaced = false;
-        for (const QString& f : QFontDatabase::families())
-            anyMonospaced = anyMonospaced || ui::IsMonospaced(QFont(f));
+        if (QFontInfo(courier).family() != proportional || ui::IsMonospaced(courier))
+            GTEST_SKIP() << "the font configuration did not take effect";
         CParameterSheet sheet(*doc_);
         sheet.show();
         ASSERT_TRUE(sheet.SetActivePage(kMidi));
         EXPECT_TRUE(prompts_.Texts().empty()) << prompts_.Texts()[0];
-        EXPECT_EQ(ui::IsMonospaced(sheet.MidiPage()->EventList()->font()), anyMonospaced);
+        EXPECT_EQ(ui::IsMonospaced(sheet.MidiPage()->EventList()->font()), AnyMonospacedFamily());
         return;
     }
     // A proportional family of this machine to map the names to.
@@ -481,6 +485,7 @@ TEST_F(ParameterSheetTest, EventListIsMonospacedWhereCourierNewMapsToAProportion
         {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
     ASSERT_TRUE(probe.waitForFinished(-1));
     const std::string output = probe.readAll().toStdString();
+    if (output.find("[  SKIPPED ] 1 test") != std::string::npos) GTEST_SKIP() << output;
     EXPECT_EQ(probe.exitCode(), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
@@ -525,10 +530,11 @@ TEST_F(ParameterSheetTest, ABadFieldRefusesAnotherTabBeforeItIsShown) {
         EXPECT_EQ(sheet.focusWidget(), edit);
     }
     // With the field mended, the same click goes to the page.
+    watch.Clear();
     edit->setText(QStringLiteral("5"));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kFiles).center());
     EXPECT_EQ(sheet.Tabs()->currentIndex(), int(kFiles));
-    EXPECT_TRUE(watch.Texts().empty() || watch.Texts().size() == 1);
+    EXPECT_TRUE(watch.Texts().empty());
 }
 
 // A field emptied or holding only a sign is being retyped: no message at that keystroke,
