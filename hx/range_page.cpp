@@ -120,9 +120,9 @@ CRangePage::CRangePage(SheetValues& values, const CTovoDoc& doc, QWidget* parent
     endWall_->setText(WallText(values_.endSample, doc_.OutputSampleRate()));
 
     for (QLineEdit* e : {startMeasure_, startBeat_, startTick_})
-        connect(e, &QLineEdit::textEdited, this, [this] { Edited(true); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { Edited(e, true); });
     for (QLineEdit* e : {endMeasure_, endBeat_, endTick_})
-        connect(e, &QLineEdit::textEdited, this, [this] { Edited(false); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { Edited(e, false); });
     connect(recalc_, &QPushButton::clicked, this, &CRangePage::OnRecalc);
     connect(qApp, &QApplication::focusChanged, this, &CRangePage::FocusMoved);
 }
@@ -148,12 +148,12 @@ bool CRangePage::Unfinished() const {
     return false;
 }
 
-void CRangePage::Edited(bool start) {
+void CRangePage::Edited(QLineEdit* edit, bool start) {
     // The wall time no longer matches the fields: it stays blank until Recalc.
     (start ? startWall_ : endWall_)->clear();
     // A field being retyped (empty, or only a sign so far) is checked when the focus
     // moves to another field, on Recalc and on OK.
-    if (Unfinished()) return;
+    if (BeingTyped(edit)) return;
     // Every other change reads and checks all fields; a field that does not parse shows
     // its message and gets back the last value that did.
     bool read = UpdateData(true);
