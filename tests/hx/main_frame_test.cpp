@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QTest>
@@ -157,6 +158,21 @@ TEST_F(MainFrameTest, TheCommandLineIsShownAsTyped) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::CTovoApp::CommandLineText(c.args).toStdString(), c.text);
+}
+
+// The first size is 900 x 680 where the screen has room for it, and fits the screen's
+// available area where it has not (the offscreen screen is 800 x 600 unless told otherwise).
+TEST_F(MainFrameTest, TheFirstWindowSizeFitsTheScreen) {
+    MakeFrame();
+    const QRect area = frame_->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(frame_->geometry()))
+        << frame_->width() << " x " << frame_->height() << " at " << frame_->x() << ","
+        << frame_->y() << " on " << area.width() << " x " << area.height();
+    EXPECT_LE(frame_->width(), 900);
+    EXPECT_LE(frame_->height(), 680);
+    if (area.width() >= 1000 && area.height() >= 800) {
+        EXPECT_EQ(frame_->size(), QSize(900, 680));
+    }
 }
 
 TEST_F(MainFrameTest, SplashGoesAtTheFirstKeyOrMouseButton) {
