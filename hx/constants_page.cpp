@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace hx::ui {
 namespace {
 
@@ -103,15 +106,28 @@ void CConstantsPage::OnSetActive() {
 }
 
 void CConstantsPage::Exchange(FieldExchange& dx) {
-    const JobSetting& bend = GetJobSetting(JobKey::DefaultBendRange);
-    dx.Unsigned(cache_, values_.cacheLimit);
-    dx.Unsigned(rate_, values_.sampleRate);
-    dx.Unsigned(buffer_, values_.bufferSize);
-    dx.Int(granularity_, values_.granularity);
-    dx.Int(attenuation_, values_.attenuationDb);
-    dx.Int(bendRange_, values_.bendRange, int(bend.min), int(bend.max));
-    const JobSetting& voices = GetJobSetting(JobKey::MaxVoices);
-    dx.Unsigned(maxVoices_, values_.maxVoices, uint32_t(voices.min), uint32_t(voices.max));
+    // The accepted range of every field is the settings table's, with the lowest values
+    // a render can run with (the command line accepts the same).
+    auto lo = [](JobKey id) { return LeastForJob(GetJobSetting(id)); };
+    auto hi = [](JobKey id) { return GetJobSetting(id).max; };
+    auto whole = [&](QLineEdit* edit, uint32_t& value, JobKey id) {
+        dx.Unsigned(edit, value, uint32_t(lo(id)), uint32_t(hi(id)));
+    };
+    auto integer = [&](QLineEdit* edit, int& value, JobKey id) {
+        // Unbounded fields keep the plain message for a value that is not a number.
+        if (lo(id) <= INT32_MIN && hi(id) >= INT32_MAX)
+            dx.Int(edit, value);
+        else
+            dx.Int(edit, value, int(std::max<int64_t>(lo(id), INT32_MIN)),
+                   int(std::min<int64_t>(hi(id), INT32_MAX)));
+    };
+    whole(cache_, values_.cacheLimit, JobKey::MaximumSampleCache);
+    whole(rate_, values_.sampleRate, JobKey::OutputSampleRate);
+    whole(buffer_, values_.bufferSize, JobKey::OutputBufferSize);
+    integer(granularity_, values_.granularity, JobKey::Granularity);
+    integer(attenuation_, values_.attenuationDb, JobKey::AttenuatorDB);
+    integer(bendRange_, values_.bendRange, JobKey::DefaultBendRange);
+    whole(maxVoices_, values_.maxVoices, JobKey::MaxVoices);
 }
 
 } // namespace hx::ui
