@@ -227,6 +227,7 @@ int Render(const RenderOptions& o) {
     doc.LoadLayerFile();
     doc.LoadPatchFile();
     if (!doc.OnOpenDocument(o.song)) return kFailure;
+    PrintFileWarnings(o.song, doc.Song().Warnings());
     ApplyRangeAndTracks(doc, o);
 
     const std::string output = ChooseOutput(doc, o);

@@ -21,8 +21,10 @@ template <class Doc>
 std::unique_ptr<Doc> LoadBankFile(const std::string& path, const std::string& openText,
                                   std::string_view (*failureText)(CArchiveException::Cause)) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        Say(openText);
+    FileFault fault = FileFault::none;
+    if (!ReadWholeFile(path, bytes, kMaxFile32, &fault)) {
+        const std::string why = FileFaultText(fault);
+        Say(why.empty() ? openText : openText + ": " + why);
         return nullptr;
     }
     auto doc = std::make_unique<Doc>();

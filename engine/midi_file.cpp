@@ -36,6 +36,15 @@ void MidiSong::Clear() {
     midiFormat_ = 0;
     trackCount_ = 0;
     division_ = 0;
+    warnings_.clear();
+    warnedTracks_ = 0;
+}
+
+void MidiSong::Warn(const char* format, int track, size_t offset, const char* detail) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, track, offset, detail);
+    warnings_.emplace_back(text);
+    warnedTracks_ |= uint64_t{1} << (track & 63);
 }
 
 bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
@@ -86,20 +95,39 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
     std::copy(begin + 4, begin + std::min<size_t>(imageSize, 14), header);
     uint32_t headerLength = Be32(header);
     midiFormat_ = uint16_t((header[4] << 8) | header[5]);
-    uint16_t declared = uint16_t((header[6] << 8) | header[7]);
+    const uint16_t announced = uint16_t((header[6] << 8) | header[7]);
     division_ = (header[8] & 0xF0) == 0 ? uint16_t((header[8] << 8) | header[9])
                                         : uint16_t((header[9] << 8) | header[8]);
-    declared = std::min<uint16_t>(declared, kMaxTracks);
+    if ((header[8] & 0xF0) != 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the division 0x%02x%02x at byte 12 is a time code: read as %u ticks per "
+                      "quarter note",
+                      header[8], header[9], unsigned(division_));
+        warnings_.emplace_back(text);
+    }
+    const uint16_t declared = std::min<uint16_t>(announced, kMaxTracks);
 
     try {
-        tracks_ = std::make_unique<MidiTrack[]>(std::max<size_t>(declared, 2));
+        // Room for one more: the channel events of track 0 may move to a track of their own.
+        tracks_ = std::make_unique<MidiTrack[]>(std::max<size_t>(declared, 2) + 1);
     } catch (const std::bad_alloc&) {
         Fail("Not enough memory to load the track map");
         return false;
     }
     size_t offset = size_t(8) + headerLength;
     const uint8_t* cursor = offset < imageSize ? begin + offset : end;
+    image_ = begin;
     if (!CountTrackEvents(cursor, end, declared)) return false;
+    if (announced > trackCount_) {
+        char detail[80];
+        std::snprintf(detail, sizeof detail, "the header announces %u tracks, %s", announced,
+                      announced > kMaxTracks && trackCount_ == kMaxTracks
+                          ? "the first 64 are read"
+                          : "the file holds no more");
+        Warn("track %d: reading stopped at byte %zu: %s", trackCount_, size_t(next_ - begin),
+             detail);
+    }
 
     BuildTimeMaps();
     runningStatus_ = 0;
@@ -107,7 +135,15 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
         FillTrack(i);
     for (int i = 0; i < trackCount_; ++i)
         tracks_[size_t(i)].data = nullptr;
-    if (midiFormat_ == 0 && trackCount_ == 1) SplitSingleTrack();
+    image_ = nullptr;
+    if (midiFormat_ == 0) {
+        if (trackCount_ == 1) MoveChannelEvents();
+    } else if (trackCount_ > 0 && trackCount_ < kMaxTracks) {
+        const std::vector<MidiEvent>& first = tracks_[0].events;
+        if (std::any_of(first.begin(), first.end(),
+                        [](const MidiEvent& e) { return e.status < 0xF0; }))
+            MoveChannelEvents();
+    }
     return true;
 }
 
@@ -133,6 +169,9 @@ bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
         MidiTrack& track = tracks_[size_t(i)];
         track.data = data;
         track.length = available;
+        if (available < length)
+            Warn("track %d: reading stopped at byte %zu: %s", i, size_t(end - image_),
+                 "the track's length runs past the end of the file");
 
         MidiCursor c{data, data + available};
         ParsedEvent e;
@@ -144,6 +183,7 @@ bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
         ++trackCount_;
         cursor = available < length ? end : data + available;
     }
+    next_ = cursor;
     return true;
 }
 
@@ -160,8 +200,14 @@ void MidiSong::FillTrack(int index) {
     MidiCursor c{track.data, track.data + track.length};
     ParsedEvent e;
     while (c.pos < c.end) {
+        const uint8_t* at = c.pos;
         bool stored = ParseEvent(c, e);
-        if (!c.ok) break;
+        if (!c.ok) {
+            if (!((warnedTracks_ >> (index & 63)) & 1))
+                Warn("track %d: reading stopped at byte %zu: %s", index, size_t(at - image_),
+                     "an event runs past the end of the track");
+            break;
+        }
         ticks += e.delta;
         if (e.status == 0xFF && e.data1 == 3) AppendTrackName(track, e);
         if ((e.status & 0xF0) == 0xB0 && e.data1 == 64) pedal[e.status & 0x0F] = uint8_t(e.data2);
@@ -197,10 +243,11 @@ void MidiSong::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
     track.label.append(reinterpret_cast<const char*>(text), length);
 }
 
-// A single-track file plays through track 1: its meta and system events stay in track 0,
-// its channel events move to track 1, which ends with an end-of-track event at the time of
-// the track's last event (unless that event is a channel event).
-void MidiSong::SplitSingleTrack() {
+// The channel events of track 0 play through a track of their own, appended after the
+// last: track 0 keeps its meta and system events, the new track gets the channel events and
+// ends with an end-of-track event at the time of track 0's last event (unless that event is
+// a channel event). A single-track file of format 0 always splits so, into track 1.
+void MidiSong::MoveChannelEvents() {
     MidiTrack& whole = tracks_[0];
     const size_t channelEvents =
         size_t(std::count_if(whole.events.begin(), whole.events.end(),
@@ -224,12 +271,15 @@ void MidiSong::SplitSingleTrack() {
     whole.events = std::move(meta);
     whole.eventCount = uint32_t(whole.events.size());
 
-    MidiTrack& notes = tracks_[1];
+    const int index = trackCount_;
+    MidiTrack& notes = tracks_[size_t(index)];
     notes = MidiTrack{};
-    notes.label = "01 ";
+    char label[16];
+    std::snprintf(label, sizeof label, "%02d ", index);
+    notes.label = label;
     notes.events = std::move(channel);
     notes.eventCount = uint32_t(notes.events.size());
-    trackCount_ = 2;
+    trackCount_ = uint16_t(index + 1);
 }
 
 } // namespace hx

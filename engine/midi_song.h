@@ -54,13 +54,19 @@ public:
     uint8_t RunningStatus() const { return runningStatus_; }
     uint32_t SongLength() const { return songLength_; } // output samples
     uint32_t Rate() const { return outputSampleRate_; }
+    // What the last load could not read as it stands: a track cut short (naming the track
+    // and the byte offset of the file where reading stopped), tracks the header announces
+    // but the file lacks, a time-code division. Empty for a whole, plain file.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
 
 private:
     bool LoadImage(const uint8_t* begin, const uint8_t* end);
     bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
     void FillTrack(int index);
     void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
-    void SplitSingleTrack();
+    void MoveChannelEvents();
+    // A warning of a partly read file: format with %d (track), %zu (offset), %s (detail).
+    void Warn(const char* format, int track, size_t offset, const char* detail);
     void AddTimeSignature(uint32_t tick, uint8_t nn, uint8_t dd, uint8_t cc);
 
     uint16_t midiFormat_ = 0;
@@ -72,6 +78,10 @@ private:
     uint8_t runningStatus_ = 0;
     uint32_t songLength_ = 0;
     uint32_t outputSampleRate_ = 44100;
+    std::vector<std::string> warnings_;
+    uint64_t warnedTracks_ = 0;      // tracks with a warning of their own
+    const uint8_t* image_ = nullptr; // the file's first byte, while loading
+    const uint8_t* next_ = nullptr;  // where pass 1 stopped looking for chunks
 };
 
 } // namespace hx

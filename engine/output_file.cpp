@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace hx {
@@ -47,11 +48,20 @@ RiffReader ReaderOf(std::FILE* f) {
 } // namespace
 
 COutputFile::COutputFile() = default;
-COutputFile::~COutputFile() = default;
+COutputFile::~COutputFile() {
+    if (scratch_) std::fclose(scratch_);
+}
 
 COutputFile::OpenResult COutputFile::Open(const std::string& path, bool ask, bool replace,
                                           int& stereo, uint32_t rate) {
     path_ = path;
+    struct stat st;
+    const bool special = path == "-" || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                                         !S_ISDIR(st.st_mode));
+    if (special && !replace) {
+        Warn("Cannot overlay " + path + ": not a regular file");
+        return OpenResult::kFailed;
+    }
     if (!replace) {
         std::FILE* in = std::fopen(path.c_str(), "r+b");
         if (in) {
@@ -173,12 +183,13 @@ bool COutputFile::CopyIntoTemp(std::FILE* in) {
 bool COutputFile::CreateNew(int stereo, uint32_t rate) {
     temp_ = std::make_unique<AtomicFile>(path_);
     if (!temp_->Open()) return false;
+    if (temp_->Direct() && !(scratch_ = std::tmpfile())) return false;
     created_ = true;
     extendable_ = true;
     frameSize_ = stereo ? 4 : 2;
     const std::string h = PcmWavHeader(static_cast<uint16_t>(stereo ? 2 : 1), rate, 0);
-    if (!temp_->Write(h.data(), h.size())) return false;
-    file_ = temp_->Stream();
+    file_ = scratch_ ? scratch_ : temp_->Stream();
+    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) return false;
     riffStart_ = 0;
     dataStart_ = existingEnd_ = dataEnd_ = chunkPos_ = fileLength_ = 44;
     dirty_ = true;
@@ -268,6 +279,7 @@ bool COutputFile::Finish() {
             WriteLe32At(file_, riffStart_ + 4, static_cast<uint32_t>(fileLength_ - riffStart_ - 8));
     }
     file_ = nullptr;
+    if (ok && scratch_) ok = CopyScratchToTarget();
     if (!ok) {
         if (!writeFailed_) ReportWriteError();
         temp_->Discard();
@@ -282,6 +294,15 @@ bool COutputFile::Finish() {
         return false;
     }
     return true;
+}
+
+bool COutputFile::CopyScratchToTarget() {
+    if (std::fflush(scratch_) != 0 || std::fseek(scratch_, 0, SEEK_SET) != 0) return false;
+    std::vector<unsigned char> buf(1 << 16);
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), scratch_)) > 0)
+        if (!temp_->Write(buf.data(), n)) return false;
+    return !std::ferror(scratch_);
 }
 
 void COutputFile::Fail() {

@@ -3,6 +3,9 @@
 // the target only when the file is finished, so a failed render never leaves a half file.
 // An overlay that runs past the existing audio extends the data chunk when it is the last
 // chunk of the file, and otherwise stops at the old end, so later chunks are kept.
+// A target that is not a regular file (a device, a FIFO, "-" for the standard output) is
+// never overlaid: the render goes to an unnamed scratch file and is copied to the target,
+// whole, when finished.
 #pragma once
 
 #include <cstdint>
@@ -51,15 +54,17 @@ private:
     bool OpenExisting(std::FILE* in, int& stereo, uint32_t rate);
     bool CreateNew(int stereo, uint32_t rate);
     bool CopyIntoTemp(std::FILE* in);
+    bool CopyScratchToTarget();
     void Fail();
     void ReportWriteError();
 
     std::string path_;
     std::unique_ptr<AtomicFile> temp_;
-    std::FILE* file_ = nullptr; // the temporary copy being written
-    bool created_ = false;      // the file was created by this pass
-    bool extendable_ = false;   // the data chunk is the last chunk of the file
-    bool dirty_ = false;        // something was written
+    std::FILE* file_ = nullptr;    // the temporary copy being written
+    std::FILE* scratch_ = nullptr; // for a direct target: the file rendered into
+    bool created_ = false;         // the file was created by this pass
+    bool extendable_ = false;      // the data chunk is the last chunk of the file
+    bool dirty_ = false;           // something was written
     bool writeFailed_ = false;
     int frameSize_ = 0;
     uint64_t riffStart_ = 0;    // offset of the "RIFF" id

@@ -3,6 +3,7 @@
 #include "objects/music.h"
 #include "platform/byte_order.h"
 #include "platform/prompts.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,12 +64,14 @@ void KrzFile::Close() {
 bool KrzFile::Open(const std::string& path) {
     Close();
     entries_.clear();
-    std::error_code ec;
-    // Only a regular file has a size to check every offset against.
-    if (std::filesystem::is_regular_file(path, ec)) file_ = std::fopen(path.c_str(), "rb");
+    // Only a regular file has a size to check every offset against; the offsets are 32-bit.
+    FileFault fault = FileFault::none;
+    file_ = OpenRegularFile(path, kMaxFile32, &fault);
     if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) {
         Close();
-        UserPrompts().Show("Error opening file " + path, Icon::Exclamation);
+        const std::string why = FileFaultText(fault);
+        UserPrompts().Show("Error opening file " + path + (why.empty() ? "" : ": " + why),
+                           Icon::Exclamation);
         return false;
     }
     long size = std::ftell(file_);

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/byte_order.h"
 #include "platform/riff.h"
+#include "platform/whole_file.h"
 
 namespace hx {
 namespace {
@@ -185,6 +186,10 @@ std::string_view WavReadErrorText(WavReadError error) {
         return "";
     case WavReadError::open:
         return "Error opening file";
+    case WavReadError::notRegular:
+        return "Error opening file: not a regular file";
+    case WavReadError::tooLarge:
+        return "Error opening file: larger than 4 GiB, more than a WAV file can hold";
     case WavReadError::notWave:
         return "Not a valid WAVE file";
     case WavReadError::noFormat:
@@ -210,9 +215,12 @@ std::string_view WavReadErrorText(WavReadError error) {
 }
 
 WavReadError ReadWavFile(const std::string& path, WavContents& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    FileFault fault;
+    std::FILE* f = OpenRegularFile(path, kMaxWavFileBytes, &fault);
     if (!f) {
         out = WavContents{};
+        if (fault == FileFault::notRegular) return WavReadError::notRegular;
+        if (fault == FileFault::tooLarge) return WavReadError::tooLarge;
         return WavReadError::open;
     }
     FileSource src(f);

@@ -381,3 +381,55 @@ TEST(RenderCommand, MaxVoicesEndsTheLongestSoundingVoiceWithAWarning) {
 
 } // namespace
 } // namespace hx
+
+namespace hx {
+namespace {
+
+TEST(RenderCommand, APartlyReadSongSaysWhereReadingStoppedOnce) {
+    // Track 1 ends in a note-on cut off after its key.
+    CliSong s(1);
+    MidiBuilder midi = Song(1);
+    midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).Raw(std::string("\x00\x90\x3C", 3));
+    const std::string bytes = midi.Build();
+    WriteFile(s.song, bytes);
+    const std::string warning =
+        "harmolith: warning: " + s.song + ": track 1: reading stopped at byte " +
+        std::to_string(bytes.size() - 3) + ": an event runs past the end of the track\n";
+    const std::vector<std::vector<std::string>> commands = {
+        s.Args({"--no-file"}), {"tracks", s.song}, {"events", s.song, "--track", "1"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, warning);
+    }
+    // A whole file says nothing.
+    WriteFile(s.song, Song(1).Build());
+    EXPECT_EQ(RunCli({"tracks", s.song}).err, "");
+}
+
+TEST(RenderCommand, NotesOfTrackZeroArePlayed) {
+    // The same chords, spread differently over the tracks (track 0 among them), start the
+    // same voices through the default bank; the lyrics file holds its notes in track 0.
+    const std::string bin = HARMOLITH_BIN_DIR;
+    const std::string corpus = test::MidiCorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the shared MIDI corpus folder is absent";
+    if (!std::filesystem::exists(bin + "/Hx.pat"))
+        GTEST_SKIP() << "the default bank is not built in " << bin;
+    auto notes = [&](const std::string& file) {
+        CliResult r = RunCli(
+            {"render", corpus + "/" + file, "--no-file", "--no-profile", "-q", "--stats-json"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out)["notes"].get<int>();
+    };
+    const int chords = notes("jazz-soft-test-midi-files/test-multichannel-chords-0.mid");
+    EXPECT_GT(chords, 0);
+    for (const char* file : {"jazz-soft-test-midi-files/test-multichannel-chords-1.mid",
+                             "jazz-soft-test-midi-files/test-multichannel-chords-2.mid",
+                             "jazz-soft-test-midi-files/test-multichannel-chords-3.mid"})
+        EXPECT_EQ(notes(file), chords) << file;
+    EXPECT_GT(notes("nfroidure-midifile/MIDIOkFormat1-lyrics.mid"), 0);
+}
+
+} // namespace
+} // namespace hx

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace hx {
@@ -82,6 +84,43 @@ TEST(OutputFile, NewMonoFileOfThousandFrames) {
     EXPECT_EQ(bytes.substr(0, 44), header);
     EXPECT_EQ(bytes.substr(44), Samples(audio));
     EXPECT_TRUE(prompts.Entries().empty());
+}
+
+// A FIFO cannot seek back to the sizes: the render is finished elsewhere and reaches the
+// FIFO whole, with the sizes filled in, and the FIFO stays a FIFO. It is never overlaid.
+TEST(OutputFile, FifoGetsTheWholeFileAndIsNeverOverlaid) {
+    TempFolder dir;
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RecordingPrompts prompts;
+    ScopedPrompts installed(prompts);
+    {
+        COutputFile file;
+        int stereo = 0;
+        EXPECT_EQ(file.Open(fifo, false, false, stereo, 22050), COutputFile::OpenResult::kFailed);
+        EXPECT_EQ(prompts.Texts(),
+                  std::vector<std::string>{"Cannot overlay " + fifo + ": not a regular file"});
+    }
+    prompts.Clear();
+    std::string got;
+    std::thread reader([&] { got = ReadFile(fifo); });
+    const std::vector<int16_t> audio{1, -2, 3};
+    {
+        COutputFile file;
+        int stereo = 0;
+        ASSERT_EQ(file.Open(fifo, false, true, stereo, 22050), COutputFile::OpenResult::kOpened);
+        EXPECT_EQ(file.ReadChunk(nullptr, 0), 0u);
+        ASSERT_TRUE(file.WriteChunk(audio.data(), 6, true));
+        ASSERT_TRUE(file.Finish());
+    }
+    reader.join();
+    const std::string format = Le16(1) + Le16(1) + Le32(22050) + Le32(44100) + Le16(2) + Le16(16);
+    EXPECT_EQ(got, Wave(Chunk("fmt ", format) + Chunk("data", Samples(audio))));
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
 }
 
 TEST(OutputFile, NewStereoHeaderAndEmptyData) {
