@@ -248,6 +248,7 @@ void CLayerFormView::ShowWorkingLayer() {
     dx.Int(transpose_, working_.transpose);
     dx.Check(ignoreKeyUp_, keyUp);
     dx.Text(comment_, working_.comment);
+    comment_->setCursorPosition(0);
     loading_ = false;
     keyboard_->Refresh();
     emit WorkingLayerChanged();
