@@ -118,23 +118,23 @@ void CLayerFormView::BuildForm() {
     auto* remove = Button("Delete", 171, this);
     auto* layerGroup = new QGroupBox("Layers");
     auto* layerLayout = new QHBoxLayout(layerGroup);
-    layerLayout->addWidget(layers_, 1);
+    layerLayout->addWidget(layers_, 2);
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel("Level"), 0, 0);
     fields->addWidget(level_, 0, 1);
     fields->addWidget(new QLabel("Transpose"), 1, 0);
     fields->addWidget(transpose_, 1, 1);
     fields->addWidget(ignoreKeyUp_, 2, 0, 1, 2);
-    fields->addWidget(new QLabel("Comment"), 3, 0);
-    fields->addWidget(comment_, 3, 1, 1, 3);
     auto* layerButtons = new QVBoxLayout;
     for (QPushButton* b : {save, reset_, saveAs, clear, remove})
         layerButtons->addWidget(b);
     layerButtons->addStretch();
     fields->addLayout(layerButtons, 0, 3, 3, 1);
+    fields->addWidget(new QLabel("Comment"), 3, 0);
+    fields->addWidget(comment_, 3, 1, 1, 3);
     fields->setColumnStretch(2, 1);
     fields->setRowStretch(4, 1);
-    layerLayout->addLayout(fields, 1);
+    layerLayout->addLayout(fields, 3);
 
     cacheBytes_ = new QLabel("0");
     cacheBytes_->setObjectName("id471");
@@ -414,9 +414,10 @@ void CLayerFormView::MapKey(int key) {
         return;
     }
     CSample* old = nullptr;
-    if (working_.Lookup(key, old) && old == sample) return;
-    working_.Map(key, sample);
-    DropRendition(key);
+    if (!working_.Lookup(key, old) || old != sample) {
+        working_.Map(key, sample);
+        DropRendition(key);
+    }
     keyboard_->Refresh();
     ShowKeySample(key);
     SetChanged();
@@ -458,7 +459,10 @@ const CSampleDoc* CLayerFormView::GetRendition(int key) {
 }
 
 void CLayerFormView::Audition(int key) {
-    if (!TakeControls()) return;
+    // The transposition as typed, when it is one (a field in the middle of an edit is left
+    // for Save to check).
+    const std::optional<int> transpose = ui::ParseInt(transpose_->text());
+    if (transpose && *transpose >= -127 && *transpose <= 127) working_.transpose = *transpose;
     StopAudition();
     const CSampleDoc* rendition = GetRendition(key);
     if (!rendition) {

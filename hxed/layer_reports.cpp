@@ -31,13 +31,24 @@ void ShowReportFile(const std::string& path) {
     Viewer()(path);
 }
 
-bool WriteSamplesReport(const CLayerDoc& doc, const CLayer* layer) {
-    std::vector<ReportSample> samples = layer ? LayerReportSamples(*layer) : AllReportSamples(doc);
-    const std::string text = SamplesReportText(std::move(samples), doc, &PitchText);
-    const std::string path = QDir::current().absoluteFilePath(kSamplesReportFile).toStdString();
-    if (!WriteReportFile(path, kSamplesReportFile, text)) return false;
+namespace {
+
+bool WriteAndShow(const char* fileName, const std::string& text) {
+    const std::string path = QDir::current().absoluteFilePath(fileName).toStdString();
+    if (!WriteReportFile(path, fileName, text)) return false;
     ShowReportFile(path);
     return true;
+}
+
+} // namespace
+
+bool WritePatchReport(const CPatchDoc& doc) {
+    return WriteAndShow(kPatchReportFile, PatchReportText(doc));
+}
+
+bool WriteSamplesReport(const CLayerDoc& doc, const CLayer* layer) {
+    std::vector<ReportSample> samples = layer ? LayerReportSamples(*layer) : AllReportSamples(doc);
+    return WriteAndShow(kSamplesReportFile, SamplesReportText(std::move(samples), doc, &PitchText));
 }
 
 } // namespace hx::ed

@@ -1,5 +1,5 @@
-// The layer window's report commands: the samples report of all samples or of the layer
-// being edited, written to "SAMPLES.TXT" in the current folder and shown in the desktop's
+// The editor's report commands: the patch report, and the samples report of all samples or
+// of the layer being edited, written into the current folder and shown in the desktop's
 // text viewer; and the viewer itself, replaceable for tests.
 #pragma once
 
@@ -9,6 +9,7 @@
 namespace hx {
 class CLayer;
 class CLayerDoc;
+class CPatchDoc;
 } // namespace hx
 
 namespace hx::ed {
@@ -18,6 +19,10 @@ namespace hx::ed {
 using ReportViewer = std::function<void(const std::string& path)>;
 ReportViewer SetReportViewer(ReportViewer viewer); // returns the previous one
 void ShowReportFile(const std::string& path);
+
+// Writes "PATCHES.TXT" in the current folder and shows it; false after "Error opening
+// output file PATCHES.TXT". (For the patch window's "&Patches" report.)
+bool WritePatchReport(const CPatchDoc& doc);
 
 // Writes "SAMPLES.TXT" in the current folder (layer null: all samples) and shows it; false
 // after "Error opening output file SAMPLES.TXT".

@@ -34,6 +34,7 @@ LayerWindow::LayerWindow(std::unique_ptr<CLayerDoc> doc, const ShellContext& she
     };
 
     editMenu_ = std::make_unique<QMenu>("&Edit");
+    if (shell.preferences) editMenu_->addAction(shell.preferences);
     QAction* reparent = editMenu_->addAction("Reparent file pointers...");
     reparent->setStatusTip("Adjust pointers when samples have been moved");
     connect(reparent, &QAction::triggered, this, &LayerWindow::Reparent);

@@ -10,13 +10,16 @@
 
 #include "objects/layer_doc.h"
 #include "platform/system.h"
+#include "uikit/qt_prompts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -34,10 +37,26 @@ bool Save(QWidget& widget, const QString& folder, const char* name) {
     return true;
 }
 
+// Draws the next modal window (a message box) once it shows, then closes it.
+void GrabNextModal(const QString& folder, const char* name, bool& ok) {
+    QTimer::singleShot(0, [folder, name, &ok] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            std::fprintf(stderr, "no message box for %s\n", name);
+            ok = false;
+            return;
+        }
+        ok = Save(*box, folder, name) && ok;
+        box->close();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    hx::ui::QtPrompts prompts("Harmolith Object Editor");
+    hx::ScopedPrompts installed(prompts);
     const QString folder = argc > 1 ? argv[1] : ".";
     QDir().mkpath(folder);
     hx::ed::ShellContext shell;
@@ -78,5 +97,16 @@ int main(int argc, char** argv) {
         ok = Save(*menus[i], folder, i == 0 ? "layer_edit_menu.png" : "layer_reports_menu.png") &&
              ok;
     }
+    // The question on switching layers with changes, and the count after reparenting.
+    form->findChild<QLineEdit*>("id124")->setText("-3");
+    GrabNextModal(folder, "layer_question.png", ok);
+    form->SelectLayer("Piano Bright");
+    layerWindow->askRoots = [](std::string& oldRoot, std::string& newRoot) {
+        oldRoot = "samples/";
+        newRoot = hx::JoinPath(hx::ProgramFolder(), "samples/");
+        return true;
+    };
+    GrabNextModal(folder, "layer_reparent_count.png", ok);
+    layerWindow->Reparent();
     return ok ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 
 #include "objects/layer.h"
 #include "objects/layer_doc.h"
+#include "objects/patch.h"
+#include "objects/patch_doc.h"
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
 #include "objects/wav_file.h"
@@ -493,6 +495,16 @@ TEST_F(LayerWindowTest, ASamplesReportThatCannotBeWritten) {
     EXPECT_FALSE(WriteSamplesReport(doc, nullptr));
     EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Error opening output file SAMPLES.TXT"});
     EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(LayerWindowTest, ThePatchReportGoesToPatchesTxtAndIsShown) {
+    CPatchDoc doc;
+    auto patch = std::make_unique<CPatch>();
+    patch->name = "Organ";
+    doc.SetPatch(16, std::move(patch));
+    EXPECT_TRUE(WritePatchReport(doc));
+    ASSERT_EQ(shown_, std::vector<std::string>{files_.File("PATCHES.TXT")});
+    EXPECT_EQ(test::ReadFile(files_.File("PATCHES.TXT")), "016 Organ\r\n   Master Level: 0 dB\r\n");
 }
 
 TEST_F(LayerWindowTest, AFileThatDoesNotOpenGivesNoWindow) {
