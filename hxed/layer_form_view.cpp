@@ -45,10 +45,24 @@ QPushButton* Button(const char* text, int id, QWidget* parent) {
     return b;
 }
 
+// The name lists sort ignoring case, as names are listed everywhere else.
+class NameItem : public QListWidgetItem {
+public:
+    explicit NameItem(const QString& text) : QListWidgetItem(text) {}
+    bool operator<(const QListWidgetItem& other) const override {
+        const int order = text().compare(other.text(), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : text() < other.text();
+    }
+};
+
+void AddName(QListWidget* list, const std::string& text) {
+    list->addItem(new NameItem(Q(text)));
+}
+
 // Selects the entry of that text (signals blocked), adding it first when asked.
 void SelectEntry(QListWidget* list, const std::string& text, bool add) {
     const QSignalBlocker block(list);
-    if (add && list->findItems(Q(text), Qt::MatchExactly).isEmpty()) list->addItem(Q(text));
+    if (add && list->findItems(Q(text), Qt::MatchExactly).isEmpty()) AddName(list, text);
     const auto found = list->findItems(Q(text), Qt::MatchExactly);
     if (!found.isEmpty()) list->setCurrentItem(found.first());
 }
@@ -203,10 +217,10 @@ void CLayerFormView::FillLists() {
     const QSignalBlocker blockLayers(layers_);
     samples_->clear();
     for (const auto& [name, sample] : doc_.Samples())
-        samples_->addItem(Q(name));
+        AddName(samples_, name);
     layers_->clear();
     for (const auto& [name, layer] : doc_.Layers())
-        layers_->addItem(Q(name));
+        AddName(layers_, name);
 }
 
 void CLayerFormView::OpenFirstLayer() {

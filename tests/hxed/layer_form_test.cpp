@@ -150,6 +150,16 @@ TEST_F(LayerForm, AnEmptyDocumentAndDeletingTheOnlyLayerMakeEmptyLayer) {
     EXPECT_TRUE(prompts_.Entries().empty());
 }
 
+TEST_F(LayerForm, NamesSortIgnoringCaseAndTheFirstLayerOpens) {
+    doc_.SetLayer("alto", std::make_unique<CLayer>());
+    Add("a2", "a2.wav");
+    auto form = Open();
+    EXPECT_EQ(Entries(Control<QListWidget>(form.get(), 245)),
+              (QStringList{"alto", "Main", "Other"}));
+    EXPECT_EQ(Entries(Control<QListWidget>(form.get(), 109)), (QStringList{"A", "a2", "B"}));
+    EXPECT_EQ(form->CurrentLayerName(), "alto");
+}
+
 TEST_F(LayerForm, DeletingALayerLoadsTheOneBefore) {
     auto form = Open();
     form->SelectLayer("Other");
