@@ -8,6 +8,8 @@
 #include "hxed/sample_list_item_dialog.h"
 #include "hxed/window_factory.h"
 
+#include "audio/wave_device.h"
+
 #include "objects/layer.h"
 #include "objects/layer_doc.h"
 #include "objects/patch.h"
@@ -29,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 
@@ -398,6 +402,28 @@ TEST_F(LayerForm, RenditionsAndTheCacheTexts) {
     EXPECT_GE(prompts_.Beeps(), 1);
     EXPECT_FALSE(prompts_.Entries().empty());
     EXPECT_EQ(form->Rendition(62), nullptr);
+}
+
+TEST_F(LayerForm, TheRightButtonPlaysTheRenditionMono) {
+    const std::string played = files_.File("played.wav");
+    const char* old = std::getenv("HARMOLITH_AUDIO");
+    const std::string previous = old ? old : "null:fast";
+    setenv("HARMOLITH_AUDIO", ("capture:" + played + ":fast").c_str(), 1);
+    auto form = Open();
+    CLayerKeyboard* kb = form->Keyboard();
+    kb->resize(kKeyboardWidth, kKeyboardHeight);
+    const QPoint c4 = kb->ToWidget(QPointF(10 + 70 * 5 + 5.5, 50.5));
+    QTest::mousePress(kb, Qt::RightButton, {}, c4);
+    ASSERT_NE(form->Rendition(60), nullptr);
+    EXPECT_TRUE(WaitWaveDeviceIdle(std::chrono::seconds(10)));
+    QTest::mouseRelease(kb, Qt::RightButton, {}, c4); // stops and closes the device
+    setenv("HARMOLITH_AUDIO", previous.c_str(), 1);
+    WavContents capture;
+    ASSERT_EQ(ReadWavFile(played, capture), WavReadError::none);
+    EXPECT_EQ(capture.channels, 1);
+    EXPECT_EQ(capture.sampleRate, 11025u);
+    EXPECT_EQ(capture.audio, form->Rendition(60)->audio);
+    EXPECT_TRUE(prompts_.Entries().empty());
 }
 
 TEST_F(LayerForm, ARenditionFollowsTheKeysMapping) {
