@@ -17,16 +17,16 @@ namespace hx::ed {
 
 LayerWindow::LayerWindow(std::unique_ptr<CLayerDoc> doc, const ShellContext& shell)
     : doc_(std::move(doc)) {
-    widget_ = std::make_unique<QWidget>();
+    widget_ = new QWidget;
     widget_->setObjectName("layerWindow");
-    form_ = new CLayerFormView(*doc_, shell.sampleRoot, widget_.get());
-    auto* layout = new QVBoxLayout(widget_.get());
+    form_ = new CLayerFormView(*doc_, shell.sampleRoot, widget_.data());
+    auto* layout = new QVBoxLayout(widget_.data());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form_);
     widget_->resize(900, 520);
 
     askRoots = [this](std::string& oldRoot, std::string& newRoot) {
-        ReparentDialog dialog(widget_.get());
+        ReparentDialog dialog(widget_.data());
         if (dialog.exec() != QDialog::Accepted) return false;
         oldRoot = dialog.OldRoot();
         newRoot = dialog.NewRoot();
@@ -55,11 +55,11 @@ LayerWindow::LayerWindow(std::unique_ptr<CLayerDoc> doc, const ShellContext& she
 }
 
 LayerWindow::~LayerWindow() {
-    widget_.reset(); // the form leaves the document before it goes
+    delete widget_.data(); // the form leaves the document before it goes
 }
 
 QWidget* LayerWindow::Widget() {
-    return widget_.get();
+    return widget_;
 }
 
 Document& LayerWindow::WindowDocument() {

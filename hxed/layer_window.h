@@ -6,6 +6,8 @@
 #include "hxed/document_window.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -49,7 +51,7 @@ private:
 
     std::unique_ptr<CLayerDoc> doc_;
     CLayerFormView* form_ = nullptr; // owned by widget_
-    std::unique_ptr<QWidget> widget_;
+    QPointer<QWidget> widget_;       // deleted here unless its frame already took it down
     std::unique_ptr<QMenu> editMenu_;
     std::unique_ptr<QMenu> reportsMenu_;
     QAction* currentLayerReport_ = nullptr;
