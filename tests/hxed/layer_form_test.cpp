@@ -350,6 +350,15 @@ TEST_F(LayerForm, EditSampleRenamesOrRefusesANameInUse) {
     EXPECT_EQ(list->currentItem()->text(), "Alpha");
     EXPECT_TRUE(doc_.IsModified());
 
+    // A new path: the audio loaded from the old file is dropped with the renditions.
+    ASSERT_NE(form->GetRendition(60), nullptr);
+    EXPECT_GT(doc_.CacheBytes(), 0u);
+    answers_ = {SampleItemValues{files_.File("other.wav"), "Alpha", 3, true, false}};
+    form->EditSample();
+    EXPECT_EQ(a_->path, files_.File("other.wav"));
+    EXPECT_EQ(doc_.CacheBytes(), 0u);
+    EXPECT_EQ(form->RenditionBytes(), 0u);
+
     list->clearSelection();
     list->setCurrentItem(nullptr);
     prompts_.Clear();
