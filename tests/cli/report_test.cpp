@@ -82,6 +82,8 @@ TEST_F(ReportCli, PatchReportOnStdoutAndInAFile) {
 }
 
 TEST_F(ReportCli, DefaultBankPatchReportStartsWithThePiano) {
+    if (!std::filesystem::exists(std::string(HARMOLITH_BIN_DIR) + "/Hx.lay"))
+        GTEST_SKIP() << "the default bank is not built in " << HARMOLITH_BIN_DIR;
     const CliResult out = RunCli({"report", "patches", kBin + "/Hx.pat"});
     EXPECT_EQ(out.status, 0) << out.err;
     EXPECT_EQ(out.out.rfind("000 Acoustic Grand Piano\r\n   Master Level: -2 dB\r\n", 0), 0u);

@@ -491,6 +491,8 @@ protected:
 };
 
 TEST_F(LayerWindowTest, MenusReportsAndReparenting) {
+    if (!std::filesystem::exists(std::string(HARMOLITH_BIN_DIR) + "/Hx.lay"))
+        GTEST_SKIP() << "the default bank is not built in " << HARMOLITH_BIN_DIR;
     auto window = CreateLayerWindow(std::string(HARMOLITH_BIN_DIR) + "/Hx.lay", shell_);
     ASSERT_NE(window, nullptr);
     auto* layer = static_cast<LayerWindow*>(window.get());

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <vector>
 
@@ -153,6 +155,8 @@ TEST(PatchReport, RoutingNames) {
 }
 
 TEST(PatchReport, DefaultBankPianoBlock) {
+    if (!std::filesystem::exists(std::string(HARMOLITH_BIN_DIR) + "/Hx.lay"))
+        GTEST_SKIP() << "the default bank is not built in " << HARMOLITH_BIN_DIR;
     CPatchDoc doc;
     ASSERT_TRUE(doc.OpenDocument(std::string(HARMOLITH_BIN_DIR) + "/Hx.pat"));
     const std::string text = PatchReportText(doc);
@@ -339,6 +343,8 @@ TEST_F(SamplesReport, NameWiderThanItsColumnAndLongNumbers) {
 }
 
 TEST_F(SamplesReport, DefaultBankListsEverySampleWithItsPitch) {
+    if (!std::filesystem::exists(std::string(HARMOLITH_BIN_DIR) + "/Hx.lay"))
+        GTEST_SKIP() << "the default bank is not built in " << HARMOLITH_BIN_DIR;
     CLayerDoc bank;
     ASSERT_TRUE(bank.OpenDocument(std::string(HARMOLITH_BIN_DIR) + "/Hx.lay"));
     const std::string text = SamplesReportText(AllReportSamples(bank), bank, &PitchText);
