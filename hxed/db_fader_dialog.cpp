@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,8 +88,12 @@ void DbFaderDialog::ReadEdits() {
         if (std::optional<int> v = ui::ParseInt(f.edit->text())) f.value = *v;
 }
 
+// Only a focus that moves inside the dialog counts as leaving an edit: the focus the edit
+// loses when the dialog closes or another window comes up must not change the values taken.
 bool DbFaderDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut)
+    if (event->type() == QEvent::FocusOut && !closing_ &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         for (int i = 0; i < Count(); ++i)
             if (watched == faders_[size_t(i)].edit) {
                 ReadEdits();
@@ -108,7 +113,13 @@ void DbFaderDialog::accept() {
             dx.Int(f.edit, f.value);
     }
     if (dx.Failed()) return;
+    closing_ = true;
     QDialog::accept();
+}
+
+void DbFaderDialog::reject() {
+    closing_ = true;
+    QDialog::reject();
 }
 
 } // namespace hx::ed

@@ -27,6 +27,7 @@ public:
     int Count() const { return int(faders_.size()); }
 
     void accept() override;
+    void reject() override;
 
 protected:
     DbFaderDialog(const QString& caption, QWidget* parent);
@@ -59,6 +60,7 @@ private:
     void PlaceSlider(int index, int position);
 
     std::vector<Fader> faders_;
+    bool closing_ = false;
 };
 
 } // namespace hx::ed

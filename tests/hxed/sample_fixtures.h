@@ -49,12 +49,13 @@ public:
     void RefreshCommands() override {}
 };
 
-// Runs fn on the next modal dialog of type D once it is open (fn accepts or rejects it).
-// The dialog is looked for on a limited number of passes of the event loop.
+// Runs fn on the next modal dialog of type D once it is open and active, so that no late
+// focus change follows fn (which accepts or rejects it). The dialog is looked for on a
+// limited number of passes of the event loop.
 template <typename D> void OnNextDialog(std::function<void(D&)> fn, int passes = 200) {
     QTimer::singleShot(0, [fn, passes] {
         auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (d)
+        if (d && d->isActiveWindow())
             fn(*d);
         else if (passes > 0)
             OnNextDialog<D>(fn, passes - 1);
