@@ -1,10 +1,10 @@
 #include "hxed/synthesize_dialog.h"
 
+#include "uikit/curve_control.h"
 #include "uikit/field_exchange.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -83,7 +83,7 @@ SynthesizeDialog::SynthesizeDialog(SynthesizeSettings settings, QWidget* parent)
     EnableLength(settings_.existing == SynthExisting::Replace);
 }
 
-// The amplitude curve's place: its axis labels around a framed area.
+// The amplitude curve on the curve control, with its title and level labels.
 QWidget* SynthesizeDialog::MakeCurveArea() {
     auto* area = new QWidget(this);
     auto* grid = new QGridLayout(area);
@@ -91,14 +91,15 @@ QWidget* SynthesizeDialog::MakeCurveArea() {
     auto* title = new QLabel("Amplitude vs. Time", area);
     auto* top = new QLabel("0 dB", area);
     auto* bottom = new QLabel("-60 dB", area);
-    auto* frame = new QFrame(area);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setMinimumSize(220, 120);
-    curve_ = frame;
+    curve_ = new ui::CCurveControl(area);
+    curve_->SetXRange(0, 100, 10);
+    curve_->SetYRange(-60, 0, 10);
+    curve_->SetPoints(settings_.curve);
+    curve_->setMinimumSize(220, 120);
     grid->addWidget(title, 0, 1, Qt::AlignHCenter);
     grid->addWidget(top, 1, 0, Qt::AlignTop | Qt::AlignRight);
     grid->addWidget(bottom, 1, 0, Qt::AlignBottom | Qt::AlignRight);
-    grid->addWidget(frame, 1, 1);
+    grid->addWidget(curve_, 1, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
     return area;
@@ -152,7 +153,9 @@ void SynthesizeDialog::Exchange(bool saving) {
     settings_.unit = SynthLengthUnit(unit);
     settings_.pitchSource = SynthPitchSource(source);
     settings_.wave = SynthWave(wave);
-    if (saving) QDialog::accept();
+    if (!saving) return;
+    settings_.curve = curve_->Points();
+    QDialog::accept();
 }
 
 void SynthesizeDialog::accept() {

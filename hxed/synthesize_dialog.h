@@ -1,6 +1,6 @@
 // "Synthesize": a sine, square or triangle wave of a note or a frequency, either replacing
 // the audio (then with a length in msecs or cycles) or added to it, shaped by an amplitude
-// curve over the length (time 0..100 %, level -60..0 dB).
+// curve over the length (time 0..100 %, level -60..0 dB) drawn on the curve control.
 #pragma once
 
 #include "sampleops/synthesize.h"
@@ -9,6 +9,10 @@
 
 class QLineEdit;
 class QRadioButton;
+
+namespace hx::ui {
+class CCurveControl;
+}
 
 namespace hx::ed {
 
@@ -29,7 +33,7 @@ public:
     QLineEdit* NoteEdit() const { return noteEdit_; }
     QLineEdit* FrequencyEdit() const { return frequencyEdit_; }
     QRadioButton* WaveRadio(SynthWave wave) const;
-    QWidget* CurveArea() const { return curve_; }
+    ui::CCurveControl* Curve() const { return curve_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,7 +57,7 @@ private:
     QRadioButton* sine_;
     QRadioButton* square_;
     QRadioButton* triangle_;
-    QWidget* curve_ = nullptr;
+    ui::CCurveControl* curve_ = nullptr;
 };
 
 } // namespace hx::ed

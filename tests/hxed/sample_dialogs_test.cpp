@@ -13,6 +13,7 @@
 #include "hxed/sample_frame.h"
 #include "hxed/synthesize_dialog.h"
 #include "hxed/wave_view.h"
+#include "uikit/curve_control.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -311,6 +312,27 @@ TEST_F(SampleDialogsTest, SynthesizeLengthIsOnlyForReplacingAndThePitchFollowsTh
     EXPECT_EQ(s.frequency, 100.0);
     EXPECT_EQ(s.wave, SynthWave::Triangle);
     EXPECT_EQ(s.curve, std::vector<uint32_t>{CurvePoint(0, -10)});
+}
+
+TEST_F(SampleDialogsTest, SynthesizeAmplitudeCurveIsEditedOnTheCurveControl) {
+    ed::SynthesizeDialog d;
+    ui::CCurveControl* curve = d.Curve();
+    EXPECT_EQ(curve->XMin(), 0);
+    EXPECT_EQ(curve->XMax(), 100);
+    EXPECT_EQ(curve->XStep(), 10);
+    EXPECT_EQ(curve->YMin(), -60);
+    EXPECT_EQ(curve->YMax(), 0);
+    EXPECT_EQ(curve->YStep(), 10);
+    EXPECT_EQ(curve->Points(), std::vector<uint32_t>{CurvePoint(0, -10)});
+    Open(d);
+    // A click on empty graph adds a point; OK hands the points over in order.
+    QTest::mouseClick(curve, Qt::LeftButton, {}, curve->ToDevice(60, -40));
+    ASSERT_EQ(curve->PointCount(), 2);
+    const int x = curve->PointX(1), y = curve->PointY(1);
+    EXPECT_NEAR(x, 60, 1);
+    EXPECT_NEAR(y, -40, 1);
+    d.accept();
+    EXPECT_EQ(d.Settings().curve, (std::vector<uint32_t>{CurvePoint(0, -10), CurvePoint(x, y)}));
 }
 
 // ---- the commands of the window through their dialogs
