@@ -75,13 +75,12 @@ void CSampleView1::PaintNormal(QPainter& p) {
     const uint32_t first = std::min(doc_.viewStart, doc_.frames);
     const uint32_t end = uint32_t(
         std::min<uint64_t>(doc_.frames, uint64_t(first) + uint64_t(width_) * uint64_t(zoom_)));
-    const int channels = doc_.Channels();
+    BuildWaveTraces(doc_.audio, doc_.Channels(), first, end, doc_.viewStart, zoom_, scale_, left_,
+                    &right_);
     if (doc_.stereo) {
-        right_.Build(doc_.audio, channels, 1, first, end, doc_.viewStart, zoom_, scale_);
         p.setPen(pens.grey);
         PaintTrace(p, right_);
     }
-    left_.Build(doc_.audio, channels, 0, first, end, doc_.viewStart, zoom_, scale_);
     p.setPen(pens.black);
     PaintTrace(p, left_);
 

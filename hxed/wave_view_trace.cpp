@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hx::ed {
 
 int WaveZoom(uint32_t length) {
@@ -18,65 +22,111 @@ int WaveStep(int zoom) {
 
 namespace {
 
-// Min and max over every channel-th value: the values are walked in fixed lanes so that the
-// compiler keeps whole vectors of running minima and maxima, and the lanes of the wanted
-// channel are combined at the end.
-SampleRange InterleavedRange(const int16_t* p, size_t values, int channels, int channel) {
-    constexpr size_t kLanes = 16;
-    int16_t lo[kLanes], hi[kLanes];
+constexpr size_t kLanes = 8; // 16-bit values in one 128-bit vector
+
+// Running minimum and maximum of every lane over the first values of p, in whole vectors;
+// returns how many values were taken (a multiple of kLanes). A lane holds one channel, since
+// kLanes is a multiple of the channel count and p starts on a frame.
+size_t LaneRanges(const int16_t* p, size_t values, int16_t lo[kLanes], int16_t hi[kLanes]) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i min0 = _mm_set1_epi16(32767), max0 = _mm_set1_epi16(-32768);
+    __m128i min1 = min0, max1 = max0;
+    for (; i + 2 * kLanes <= values; i += 2 * kLanes) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kLanes));
+        min0 = _mm_min_epi16(min0, a);
+        max0 = _mm_max_epi16(max0, a);
+        min1 = _mm_min_epi16(min1, b);
+        max1 = _mm_max_epi16(max1, b);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), _mm_min_epi16(min0, min1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), _mm_max_epi16(max0, max1));
+#else
     std::fill(lo, lo + kLanes, int16_t(32767));
     std::fill(hi, hi + kLanes, int16_t(-32768));
-    size_t i = 0;
     for (; i + kLanes <= values; i += kLanes)
         for (size_t j = 0; j < kLanes; ++j) {
             lo[j] = std::min(lo[j], p[i + j]);
             hi[j] = std::max(hi[j], p[i + j]);
         }
-    SampleRange r{32767, -32768};
-    for (size_t j = size_t(channel); j < kLanes; j += size_t(channels)) {
-        r.min = std::min<int>(r.min, lo[j]);
-        r.max = std::max<int>(r.max, hi[j]);
-    }
-    for (size_t k = i + size_t(channel); k < values; k += size_t(channels)) {
-        r.min = std::min<int>(r.min, p[k]);
-        r.max = std::max<int>(r.max, p[k]);
-    }
-    return r;
+#endif
+    return i;
 }
 
 } // namespace
 
-SampleRange ChannelRange(std::span<const int16_t> audio, int channels, int channel, uint32_t first,
-                         uint32_t end) {
-    if (end <= first) return {};
-    const size_t begin = size_t(first) * size_t(channels);
-    const size_t values = std::min(size_t(end - first) * size_t(channels), audio.size() - begin);
-    return InterleavedRange(audio.data() + begin, values, channels, channel);
-}
-
-void WaveTrace::Build(std::span<const int16_t> audio, int channels, int channel, uint32_t first,
-                      uint32_t end, uint32_t origin, int zoom, int scale) {
-    points_.clear();
-    barList_.clear();
-    const int step = WaveStep(zoom);
-    bars_ = step >= 8;
-    if (end <= first) return;
-    const auto sample = [&](uint32_t f) {
-        return int(audio[size_t(f) * size_t(channels) + size_t(channel)]);
-    };
-    if (!bars_) {
-        points_.reserve(size_t(end - first) + 1);
-        points_.push_back({0, WaveY(sample(first), scale)});
-        for (uint32_t f = first; f < end; ++f)
-            points_.push_back({int((f - origin) / uint32_t(zoom)), WaveY(sample(f), scale)});
+void ChannelRanges(std::span<const int16_t> audio, int channels, uint32_t first, uint32_t end,
+                   SampleRange ranges[2]) {
+    ranges[0] = ranges[1] = SampleRange{32767, -32768};
+    const size_t ch = size_t(channels);
+    const size_t begin = std::min(size_t(first) * ch, audio.size());
+    const size_t values =
+        end > first ? std::min(size_t(end - first) * ch, audio.size() - begin) : 0;
+    if (values == 0) {
+        ranges[0] = ranges[1] = SampleRange{};
         return;
     }
-    barList_.reserve(size_t(end - first) / size_t(step) + 1);
+    const int16_t* p = audio.data() + begin;
+    int16_t lo[kLanes], hi[kLanes];
+    const size_t taken = LaneRanges(p, values, lo, hi);
+    if (taken > 0)
+        for (size_t j = 0; j < kLanes; ++j) {
+            SampleRange& r = ranges[j % ch];
+            r.min = std::min<int>(r.min, lo[j]);
+            r.max = std::max<int>(r.max, hi[j]);
+        }
+    for (size_t k = taken; k < values; ++k) {
+        SampleRange& r = ranges[k % ch];
+        r.min = std::min<int>(r.min, p[k]);
+        r.max = std::max<int>(r.max, p[k]);
+    }
+}
+
+SampleRange ChannelRange(std::span<const int16_t> audio, int channels, int channel, uint32_t first,
+                         uint32_t end) {
+    SampleRange ranges[2];
+    ChannelRanges(audio, channels, first, end, ranges);
+    return ranges[channel];
+}
+
+void WaveTrace::Reset(bool bars) {
+    bars_ = bars;
+    points_.clear();
+    barList_.clear();
+}
+
+void BuildWaveTraces(std::span<const int16_t> audio, int channels, uint32_t first, uint32_t end,
+                     uint32_t origin, int zoom, int scale, WaveTrace& left, WaveTrace* right) {
+    const int step = WaveStep(zoom);
+    const bool bars = step >= 8;
+    WaveTrace* traces[2] = {&left, channels == 2 ? right : nullptr};
+    for (WaveTrace* t : traces)
+        if (t) t->Reset(bars);
+    if (end <= first) return;
+    const size_t ch = size_t(channels);
+    const uint32_t z = uint32_t(zoom);
+    if (!bars) {
+        for (size_t c = 0; c < 2; ++c) {
+            if (!traces[c]) continue;
+            std::vector<WavePoint>& points = traces[c]->points_;
+            points.reserve(size_t(end - first) + 1);
+            points.push_back({0, WaveY(audio[size_t(first) * ch + c], scale)});
+            for (uint32_t f = first; f < end; ++f)
+                points.push_back({int((f - origin) / z), WaveY(audio[size_t(f) * ch + c], scale)});
+        }
+        return;
+    }
+    for (WaveTrace* t : traces)
+        if (t) t->barList_.reserve(size_t(end - first) / size_t(step) + 1);
     for (uint32_t block = first; block < end;) {
-        const uint32_t next = std::min<uint64_t>(uint64_t(block) + uint32_t(step), end);
-        const SampleRange r = ChannelRange(audio, channels, channel, block, next);
-        barList_.push_back(
-            {int((next - origin) / uint32_t(zoom)), WaveY(r.min, scale), WaveY(r.max, scale)});
+        const uint32_t next = uint32_t(std::min<uint64_t>(uint64_t(block) + uint32_t(step), end));
+        SampleRange r[2];
+        ChannelRanges(audio, channels, block, next, r);
+        const int x = int((next - origin) / z);
+        for (size_t c = 0; c < 2; ++c)
+            if (traces[c])
+                traces[c]->barList_.push_back({x, WaveY(r[c].min, scale), WaveY(r[c].max, scale)});
         block = next;
     }
 }
@@ -84,9 +134,7 @@ void WaveTrace::Build(std::span<const int16_t> audio, int channels, int channel,
 void WaveTrace::BuildSampled(std::span<const int16_t> audio, int channels, int channel,
                              uint32_t first, uint32_t end, uint32_t origin, int zoom, int step,
                              int scale, int xOffset) {
-    points_.clear();
-    barList_.clear();
-    bars_ = false;
+    Reset(false);
     if (end <= first) return;
     points_.reserve(size_t(end - first) / size_t(step) + 1);
     for (uint64_t f = first; f < end; f += uint32_t(step)) {

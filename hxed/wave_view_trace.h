@@ -31,33 +31,44 @@ struct WaveBar {
     int x = 0, top = 0, bottom = 0; // top: y of the block's minimum, bottom: of its maximum
 };
 
-// The drawing of one channel of interleaved audio over the frames [first, end).
+// The drawing of one channel of interleaved audio.
 class WaveTrace {
 public:
-    // Polyline: from (0, y of the first frame) through every frame at x = (frame - origin)
-    // / zoom. Bars: blocks of step frames from first, each a bar at the x of the frame just
-    // after the block. Bars are used when the step is 8 or more.
-    void Build(std::span<const int16_t> audio, int channels, int channel, uint32_t first,
-               uint32_t end, uint32_t origin, int zoom, int scale);
-    // A polyline through every step-th frame from first, x = (frame - origin) / zoom, for
-    // the overview and loop display; xOffset is added to every x.
-    void BuildSampled(std::span<const int16_t> audio, int channels, int channel, uint32_t first,
-                      uint32_t end, uint32_t origin, int zoom, int step, int scale, int xOffset);
-
     bool Bars() const { return bars_; }
     const std::vector<WavePoint>& Points() const { return points_; }
     const std::vector<WaveBar>& BarList() const { return barList_; }
 
+    // A polyline through every step-th frame of [first, end), x = xOffset + (frame -
+    // origin) / zoom, for the overview and loop display.
+    void BuildSampled(std::span<const int16_t> audio, int channels, int channel, uint32_t first,
+                      uint32_t end, uint32_t origin, int zoom, int step, int scale, int xOffset);
+
 private:
+    friend void BuildWaveTraces(std::span<const int16_t>, int, uint32_t, uint32_t, uint32_t, int,
+                                int, WaveTrace&, WaveTrace*);
+    void Reset(bool bars);
+
     bool bars_ = false;
     std::vector<WavePoint> points_;
     std::vector<WaveBar> barList_;
 };
 
-// Smallest and largest sample of one channel over frames [first, end) of interleaved audio.
+// The main view's drawing of the frames [first, end) of the left (or only) channel into
+// left and, when right is given, of the right channel into right. Below step 8 each trace is
+// a polyline from (0, y of the first frame) through every frame at x = (frame - origin) /
+// zoom; from step 8 on it is one bar per block of step frames from first, from the block's
+// minimum to its maximum at the x of the frame just after the block. The audio is read once
+// for both channels.
+void BuildWaveTraces(std::span<const int16_t> audio, int channels, uint32_t first, uint32_t end,
+                     uint32_t origin, int zoom, int scale, WaveTrace& left, WaveTrace* right);
+
+// Smallest and largest sample of each channel over frames [first, end) of interleaved
+// audio (channel 1 only in stereo).
 struct SampleRange {
     int min = 0, max = 0;
 };
+void ChannelRanges(std::span<const int16_t> audio, int channels, uint32_t first, uint32_t end,
+                   SampleRange ranges[2]);
 SampleRange ChannelRange(std::span<const int16_t> audio, int channels, int channel, uint32_t first,
                          uint32_t end);
 
