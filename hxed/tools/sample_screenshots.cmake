@@ -1,6 +1,6 @@
 # Pictures of the sample window and its dialogs, drawn offscreen into <build>/screenshots.
 add_executable(hxed_sample_screenshots EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/sample_screenshots.cpp)
-target_link_libraries(hxed_sample_screenshots PRIVATE hxedui)
+target_link_libraries(hxed_sample_screenshots PRIVATE hxedui Qt6::Test)
 harmolith_warnings(hxed_sample_screenshots)
 add_custom_target(hxed_sample_pictures
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/screenshots

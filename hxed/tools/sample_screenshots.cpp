@@ -14,12 +14,16 @@
 #include "hxed/wave_view.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
+#include "uikit/qt_prompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -146,6 +150,22 @@ int main(int argc, char** argv) {
     frame.Action(CSampleFrame::PitchDialog)->trigger();
     ok &= Save(frame.PitchDialogWindow(), folder, "sample_set_pitch.png");
     frame.PitchDialogWindow().hide();
+
+    // A refused marker, as the user sees it: the document's message in a message box.
+    {
+        hx::ui::QtPrompts boxes("Harmolith Object Editor");
+        hx::ScopedPrompts shown(boxes);
+        QTimer::singleShot(300, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                ok &= Save(*box, folder, "sample_refused_marker.png");
+                box->close();
+            }
+        });
+        auto& view = frame.MainView();
+        frame.Action(CSampleFrame::SetStart)->trigger();
+        const QPoint inside(view.DeviceX((40000 - int(doc.viewStart)) / view.Zoom()), 100);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, inside);
+    }
 
     hx::ed::GainDialog gain(true);
     ok &= Save(gain, folder, "sample_adjust_gain.png");
