@@ -30,6 +30,7 @@ CSampleView1::CSampleView1(CSampleDoc& doc, SampleFrameLink& frame, QWidget* par
     : QWidget(parent), doc_(doc), frame_(frame) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
     resize(700, 260);
     doc_.AddView(this);
     markerCursors_ = {MarkerCursor(MarkerKind::Start), MarkerCursor(MarkerKind::Stop),

@@ -262,6 +262,30 @@ TEST_F(WaveViewTest, LoopDisplayDragsMoveTheLoopEnds) {
     }
 }
 
+// Loop display: the left half ends on the loop end at mid-width; when the sample does not
+// reach half a screen back, its start moves right one unit per zoom step.
+TEST_F(WaveViewTest, LoopDisplayDrawsTheSpliceAtMidWidth) {
+    FillDoc(doc_, 4000, false, 44100, [](uint32_t f, int) { return int(f) * 8 - 16000; });
+    doc_.SetView(0, 2400); // zoom 2, logical width 1200, half a screen = 1200 frames
+    struct Case {
+        uint32_t loopStart, loopLength;
+        int firstX;
+    } cases[] = {{1500, 1000, 0}, {100, 300, 400}};
+    for (const Case& c : cases) {
+        doc_.SetLoop(c.loopStart, c.loopLength);
+        frame_.loopDisplay = true;
+        auto view = MainView();
+        doc_.UpdateAllViews(nullptr, 0);
+        view->grab();
+        const std::vector<ed::WavePoint>& left = view->LeftTrace().Points();
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.front().x, c.firstX) << c.loopStart;
+        EXPECT_EQ(left.back().x, 600) << c.loopStart;
+        EXPECT_EQ(left.back().y, 512 + doc_.audio[doc_.LoopEnd()] / 64) << c.loopStart;
+        EXPECT_FALSE(view->LeftTrace().Bars());
+    }
+}
+
 TEST_F(WaveViewTest, LoopDisplayCursorPanesCountFromTheSplice) {
     FillDoc(doc_, 20000, false, 44100, [](uint32_t, int) { return 0; });
     doc_.SetLoop(4000, 2000);
