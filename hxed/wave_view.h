@@ -73,7 +73,8 @@ public:
     uint32_t SelectionStart() const { return selStart_; }
     uint32_t SelectionLength() const { return selLength_; }
     void SetSelection(uint32_t start, uint32_t length);
-    // The drawing of the last paint: the left (or only) channel and the pitch grid.
+    // The drawing of the last paint: the left (or only) channel (in loop display, the left
+    // half of the splice) and the pitch grid.
     const WaveTrace& LeftTrace() const { return left_; }
     const std::vector<int>& GridLines() const { return grid_; }
     // Where the Import command asks for its file (a file dialog unless replaced).

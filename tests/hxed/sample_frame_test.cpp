@@ -491,5 +491,19 @@ TEST_F(SamplePlaybackTest, LoopPlayRepeatsTheLoopAfterTheIntroUntilStop) {
         ASSERT_EQ(played[i], int16_t(500 + (i - 400) % 50)) << i;
 }
 
+// The device reads the document's audio while it loops: closing the window, or changing the
+// audio, stops it first.
+TEST_F(SamplePlaybackTest, LoopingStopsBeforeTheAudioChangesOrTheWindowCloses) {
+    doc_.SetLoop(1000, 5000);
+    Trigger(CSampleFrame::LoopPlay);
+    EXPECT_TRUE(WaveDevicePlaying());
+    Trigger(CSampleFrame::Normalize);
+    EXPECT_FALSE(WaveDevicePlaying());
+    Trigger(CSampleFrame::LoopPlay);
+    EXPECT_TRUE(WaveDevicePlaying());
+    frame_.reset();
+    EXPECT_FALSE(WaveDevicePlaying());
+}
+
 } // namespace
 } // namespace hx::test
