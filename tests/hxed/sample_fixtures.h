@@ -6,6 +6,7 @@
 #include "objects/sample_doc.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
 
@@ -50,15 +51,16 @@ public:
 };
 
 // Runs fn on the next modal dialog of type D once it is open and active, so that no late
-// focus change follows fn (which accepts or rejects it). The dialog is looked for on a
-// limited number of passes of the event loop.
-template <typename D> void OnNextDialog(std::function<void(D&)> fn, int passes = 200) {
-    QTimer::singleShot(0, [fn, passes] {
+// focus change follows fn (which accepts or rejects it). The dialog is looked for on every
+// pass of the event loop for up to ten seconds.
+template <typename D>
+void OnNextDialog(std::function<void(D&)> fn, QDeadlineTimer until = QDeadlineTimer(10000)) {
+    QTimer::singleShot(0, [fn, until] {
         auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
         if (d && d->isActiveWindow())
             fn(*d);
-        else if (passes > 0)
-            OnNextDialog<D>(fn, passes - 1);
+        else if (!until.hasExpired())
+            OnNextDialog<D>(fn, until);
     });
 }
 
