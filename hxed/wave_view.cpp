@@ -234,8 +234,39 @@ bool CSampleView1::CanGuessPitch() const {
     return !frame_.LoopDisplay() && hx::CanGuessPitch(doc_.sampleRate, selLength_);
 }
 
+namespace {
+
+// Shows the busy cursor until the first message or question of the work it covers.
+class BusyUntilAsked : public Prompts {
+public:
+    BusyUntilAsked() : outer_(UserPrompts()) { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyUntilAsked() override { Release(); }
+    void Show(std::string_view text, Icon icon) override {
+        Release();
+        outer_.Show(text, icon);
+    }
+    Answer Ask(std::string_view text, Buttons buttons, Icon icon) override {
+        Release();
+        return outer_.Ask(text, buttons, icon);
+    }
+    void Beep() override { outer_.Beep(); }
+
+private:
+    void Release() {
+        if (busy_) QApplication::restoreOverrideCursor();
+        busy_ = false;
+    }
+    Prompts& outer_;
+    bool busy_ = true;
+};
+
+} // namespace
+
+// The estimate runs under the busy cursor, which is gone by the time the question comes.
 void CSampleView1::GuessPitch() {
     if (!CanGuessPitch()) return;
+    BusyUntilAsked busy;
+    ScopedPrompts asking(busy);
     hx::GuessPitch(doc_, selStart_, selLength_);
 }
 

@@ -161,6 +161,14 @@ TEST_F(SampleFrameTest, GuessPitchOffersTheEstimateAndStoresItOnYes) {
                                        " (441.00 Hz).  Change to this value?");
     EXPECT_DOUBLE_EQ(doc_.pitch, 441.0);
     EXPECT_TRUE(doc_.IsModified());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the busy cursor is gone
+    // No keeps the pitch.
+    doc_.SetModifiedFlag(false);
+    prompts_.Script(Answer::No);
+    doc_.pitch = 100.0;
+    Trigger(CSampleFrame::GuessPitch);
+    EXPECT_EQ(doc_.pitch, 100.0);
+    EXPECT_FALSE(doc_.IsModified());
 }
 
 TEST_F(SampleFrameTest, LoopDisplayNeedsALoopAndEndsWhenTheLoopIsCleared) {

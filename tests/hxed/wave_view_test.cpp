@@ -313,6 +313,10 @@ TEST_F(WaveViewTest, OverviewDragSetsTheViewRangeInEitherDirection) {
         EXPECT_EQ(main->Zoom(), 2) << from;
         EXPECT_EQ(frame_.activations, 1);
     }
+    // A click without a drag still leaves two frames in view.
+    Drag(*overview, Qt::LeftButton, 250, 250);
+    EXPECT_EQ(doc_.viewStart, 2000u);
+    EXPECT_EQ(doc_.viewLength, 2u);
     QTest::mouseDClick(overview.get(), Qt::LeftButton, {}, {300, 30});
     EXPECT_EQ(doc_.viewStart, 0u);
     EXPECT_EQ(doc_.viewLength, 9600u);
