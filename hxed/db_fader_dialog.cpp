@@ -55,6 +55,18 @@ int DbFaderDialog::AddFader(QGridLayout* grid, int column, const QString& label,
     return index;
 }
 
+void DbFaderDialog::AddScale(QGridLayout* grid, int column) {
+    auto* scale = new QVBoxLayout;
+    auto* top = new QLabel(QString("+%1").arg(-kTop), this);
+    auto* bottom = new QLabel(QString::number(-kBottom), this);
+    for (QLabel* l : {top, bottom})
+        l->setEnabled(false);
+    scale->addWidget(top, 0, Qt::AlignTop | Qt::AlignRight);
+    scale->addStretch(1);
+    scale->addWidget(bottom, 0, Qt::AlignBottom | Qt::AlignRight);
+    grid->addLayout(scale, 2, column);
+}
+
 void DbFaderDialog::Finish(QLayout* faders) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

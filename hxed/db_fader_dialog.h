@@ -35,6 +35,8 @@ protected:
     // with a range is checked against it on OK.
     int AddFader(QGridLayout* grid, int column, const QString& label, int initial,
                  std::optional<std::pair<int, int>> range = std::nullopt);
+    // The trackbars' scale, "+12" at the top and "-96" at the bottom, in a column of grid.
+    void AddScale(QGridLayout* grid, int column);
     // Sets a value, its edit and its trackbar.
     void SetValue(int index, int value);
     void WriteEdits();

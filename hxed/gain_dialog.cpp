@@ -15,10 +15,12 @@ GainDialog::GainDialog(bool stereo, QWidget* parent) : DbFaderDialog("Adjust Gai
     auto* end = new QGroupBox("End (dB)", this);
     auto* beginGrid = new QGridLayout(begin);
     auto* endGrid = new QGridLayout(end);
-    AddFader(beginGrid, 0, "Left", 0);
-    AddFader(endGrid, 0, "Left", 0);
-    AddFader(beginGrid, 1, "Right", 0);
-    AddFader(endGrid, 1, "Right", 0);
+    AddScale(beginGrid, 0);
+    AddScale(endGrid, 0);
+    AddFader(beginGrid, 1, "Left", 0);
+    AddFader(endGrid, 1, "Left", 0);
+    AddFader(beginGrid, 2, "Right", 0);
+    AddFader(endGrid, 2, "Right", 0);
     for (int f : {RightBegin, RightEnd}) {
         Edit(f)->setEnabled(stereo);
         Slider(f)->setEnabled(stereo);

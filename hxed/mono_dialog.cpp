@@ -9,8 +9,9 @@ namespace hx::ed {
 MonoDialog::MonoDialog(QWidget* parent) : DbFaderDialog("Reduce To Mono", parent) {
     auto* inputs = new QGroupBox("Inputs (dB)", this);
     auto* grid = new QGridLayout(inputs);
-    AddFader(grid, 0, "Left in", -6);
-    AddFader(grid, 1, "Right in", -6);
+    AddScale(grid, 0);
+    AddFader(grid, 1, "Left in", -6);
+    AddFader(grid, 2, "Right in", -6);
     auto* row = new QHBoxLayout;
     row->addWidget(inputs);
     Finish(row);

@@ -12,10 +12,12 @@ RemixDialog::RemixDialog(QWidget* parent) : DbFaderDialog("Remix Stereo", parent
     auto* fromRight = new QGroupBox("From right in (dB)", this);
     auto* leftGrid = new QGridLayout(fromLeft);
     auto* rightGrid = new QGridLayout(fromRight);
-    AddFader(leftGrid, 0, "Left out", 0, kRange);
-    AddFader(leftGrid, 1, "Right out", -96, kRange);
-    AddFader(rightGrid, 0, "Left out", -96, kRange);
-    AddFader(rightGrid, 1, "Right out", 0, kRange);
+    AddScale(leftGrid, 0);
+    AddScale(rightGrid, 0);
+    AddFader(leftGrid, 1, "Left out", 0, kRange);
+    AddFader(leftGrid, 2, "Right out", -96, kRange);
+    AddFader(rightGrid, 1, "Left out", -96, kRange);
+    AddFader(rightGrid, 2, "Right out", 0, kRange);
     auto* row = new QHBoxLayout;
     row->addWidget(fromLeft);
     row->addWidget(fromRight);
