@@ -1,6 +1,7 @@
 // Draws the sample window and its dialogs and saves them as PNG pictures: a stereo sample
 // with markers, loop and selection, loop display, the Set Pitch dialog and each dialog of
-// the sample commands. Usage: hxed_sample_screenshots OUTPUT_FOLDER
+// the sample commands; with a sample file, also that file opened as a user opens it.
+// Usage: hxed_sample_screenshots OUTPUT_FOLDER [SAMPLE.wav|SAMPLE.sam]
 #include "hxed/crossfade_dialog.h"
 #include "hxed/gain_dialog.h"
 #include "hxed/krz_list_dialog.h"
@@ -12,6 +13,7 @@
 #include "hxed/set_pitch_dialog.h"
 #include "hxed/synthesize_dialog.h"
 #include "hxed/wave_view.h"
+#include "hxed/window_factory.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
 #include "uikit/qt_prompts.h"
@@ -183,5 +185,15 @@ int main(int argc, char** argv) {
     ok &= Save(crossfade, folder, "sample_crossfade_loop.png");
     hx::ed::KrzListDialog krz(WriteKrz(config.path()).toStdString());
     ok &= Save(krz, folder, "sample_krz_list.png");
+
+    if (args.size() > 2) {
+        std::unique_ptr<hx::ed::DocumentWindow> window =
+            hx::ed::CreateSampleWindow(args[2].toStdString(), {});
+        for (const std::string& text : prompts.Texts())
+            std::fprintf(stderr, "message: %s\n", text.c_str());
+        if (!window) return 1;
+        window->Widget()->resize(900, 420);
+        ok &= Save(*window->Widget(), folder, "sample_file.png");
+    }
     return ok ? 0 : 1;
 }
