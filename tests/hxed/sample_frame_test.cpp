@@ -253,12 +253,12 @@ TEST_F(SampleFrameTest, LoopPitchOffsetAndCompensate) {
 }
 
 TEST_F(SampleFrameTest, SetPitchDialogHidesWhenTheWindowIsNoLongerActive) {
+    CSampleDoc other; // outlives the windows in the area
+    other.InitNew();
     QMdiArea area;
     area.resize(1000, 700);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    CSampleDoc other;
-    other.InitNew();
     auto* mine = area.addSubWindow(new CSampleFrame(doc_));
     auto* theirs = area.addSubWindow(new CSampleFrame(other));
     mine->show();
