@@ -33,17 +33,10 @@ QCursor MarkerCursor(MarkerKind kind) {
     p.setPen(line);
     p.drawLine(kLine, 1, kLine, kSize - 2);
     const int dir = start ? 1 : -1;
-    QPolygon flag({QPoint(kLine, 2), QPoint(kLine + dir * 11, 7), QPoint(kLine, 12)});
+    QPolygon flag({QPoint(kLine, 2), QPoint(kLine + dir * 12, 8), QPoint(kLine, 14)});
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(colour);
     p.drawPolygon(flag);
-    p.setPen(QPen(Qt::white, 1));
-    QFont font = p.font();
-    font.setPixelSize(8);
-    font.setBold(true);
-    p.setFont(font);
-    const QRect box(start ? kLine + 1 : kLine - 11, 3, 10, 8);
-    p.drawText(box, Qt::AlignCenter, loop ? "L" : (start ? "S" : "E"));
     p.end();
     return QCursor(picture, kLine, kSize / 2);
 }

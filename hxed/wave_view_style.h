@@ -22,8 +22,9 @@ const WavePens& Pens();
 QFont WaveFont();
 
 enum class MarkerKind { Start, Stop, LoopStart, LoopEnd };
-// A cursor of our own for placing a marker: a vertical line in the marker's colour with a
-// flag pointing into the range it opens or closes; the hot spot is on the line.
+// A cursor of our own for placing a marker: a vertical line in the marker's colour (dashed
+// for the loop's ends) with a flag pointing into the range it opens or closes; the hot spot
+// is on the line.
 QCursor MarkerCursor(MarkerKind kind);
 
 } // namespace hx::ed

@@ -13,6 +13,7 @@
 #include "hxed/set_pitch_dialog.h"
 #include "hxed/synthesize_dialog.h"
 #include "hxed/wave_view.h"
+#include "hxed/wave_view_style.h"
 #include "hxed/window_factory.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
@@ -22,7 +23,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +35,27 @@
 #include <cstdlib>
 
 namespace {
+
+// The four marker cursors side by side over a piece of waveform background.
+bool SaveCursors(const QString& folder) {
+    using hx::ed::MarkerKind;
+    QImage strip(4 * 48, 48, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    p.setPen(Qt::black);
+    p.drawLine(0, 24, strip.width(), 24);
+    int x = 8;
+    for (MarkerKind k :
+         {MarkerKind::Start, MarkerKind::Stop, MarkerKind::LoopStart, MarkerKind::LoopEnd}) {
+        p.drawPixmap(x, 8, hx::ed::MarkerCursor(k).pixmap());
+        x += 48;
+    }
+    p.end();
+    const QString path = folder + "/sample_marker_cursors.png";
+    const bool ok = strip.scaled(strip.size() * 2).save(path);
+    std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
 
 bool Save(QWidget& w, const QString& folder, const QString& name) {
     w.show();
@@ -169,6 +193,7 @@ int main(int argc, char** argv) {
         QTest::mouseClick(&view, Qt::LeftButton, {}, inside);
     }
 
+    ok &= SaveCursors(folder);
     hx::ed::GainDialog gain(true);
     ok &= Save(gain, folder, "sample_adjust_gain.png");
     hx::ed::RemixDialog remix;
