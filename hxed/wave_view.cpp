@@ -16,6 +16,7 @@
 #include "sampleops/pitch_guess.h"
 #include "sampleops/pitch_text.h"
 #include "sampleops/rate_change.h"
+#include "sampleops/sample_playback.h"
 
 #include <QApplication>
 #include <QFileDialog>
