@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -46,6 +47,17 @@ void AddRouting(List& list, int source, int destination, int controller, int seg
 
 const QSize kPageSize(470, 200);
 
+// A left button press on a point, as the user starts to drag it (the focus shows it filled).
+void PressOn(hx::ui::CCurveControl& curve, int x, int y) {
+    curve.window()->activateWindow();
+    QApplication::processEvents();
+    curve.setFocus(Qt::MouseFocusReason);
+    QPointF at = curve.ToDevice(x, y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, curve.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&curve, &press);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +82,8 @@ int main(int argc, char** argv) {
     hx::ed::CEnvelopePage envelopePage;
     envelopePage.resize(kPageSize);
     envelopePage.Load(envelope, -3);
-    envelopePage.Curve().SetSelectedPoint(2);
+    envelopePage.show();
+    PressOn(envelopePage.Curve(), 250, -12); // point 2 selected: its coordinates show
     ok &= Save(envelopePage, folder, "envelope_page.png");
 
     hx::CNoteOnRouting keys;
@@ -81,6 +94,8 @@ int main(int argc, char** argv) {
     keyPage.resize(kPageSize);
     keyPage.Load(keys);
     keyPage.List()->setCurrentRow(1);
+    keyPage.show();
+    PressOn(keyPage.Curve(), 60, 0);
     ok &= Save(keyPage, folder, "key_routings_page.png");
     keyPage.List()->setCurrentRow(2);
     ok &= Save(keyPage, folder, "key_routings_duration.png");
