@@ -104,6 +104,7 @@ CEnvelopePage::CEnvelopePage(QWidget* parent) : QWidget(parent) {
 
     Zoom(0);
     curve_->SetYRange(-60, 10, 10);
+    curve_->SetUnsignedX(true); // times run to 65535 ms
 }
 
 void CEnvelopePage::Zoom(int index) {

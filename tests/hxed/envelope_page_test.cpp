@@ -182,6 +182,23 @@ TEST_F(EnvelopePageTest, MouseEditsReachTheStoredEnvelope) {
     EXPECT_GT(stored.PointTime(2), 790);
 }
 
+TEST_F(EnvelopePageTest, TimesAbove32767MillisecondsStayTimes) {
+    // 40 s is past the last zoom: hidden, but still the right-hand neighbour of point 1.
+    page_->Load(MakeEnvelope({{0, 0}, {100, -6}, {40000, -60}}), 0);
+    ui::CCurveControl& curve = page_->Curve();
+    EXPECT_EQ(page_->ZoomIndex(), 7);
+    EXPECT_EQ(curve.PointX(2), 40000);
+    QTest::mousePress(&curve, Qt::LeftButton, {}, curve.ToDevice(100, -6));
+    QTest::mouseMove(&curve, QPoint(curve.width() + 50, curve.ToDevice(0, -6).y()));
+    QTest::mouseRelease(&curve, Qt::LeftButton, {}, QPoint(curve.width(), 0));
+    CEnvelope stored;
+    int level = 0;
+    ASSERT_TRUE(page_->Store(stored, level));
+    EXPECT_EQ(stored.PointTime(1), 30000);
+    EXPECT_EQ(stored.PointTime(2), 40000);
+    EXPECT_EQ(stored.PointLevel(2), -60);
+}
+
 TEST_F(EnvelopePageTest, CoordinatesShowTimeAndSignedLevelWhileAPointIsEdited) {
     page_->Load(MakeEnvelope({{0, 0}, {200, -12}, {600, 5}}), 0);
     ui::CCurveControl& curve = page_->Curve();

@@ -360,6 +360,16 @@ TEST_F(CurveControlTest, TheStoredPointsArePackedWithYHighAndXLow) {
     EXPECT_EQ(control_.PointCount(), 4);
 }
 
+TEST_F(CurveControlTest, UnsignedXReadsTheLowWordAsZeroTo65535) {
+    control_.SetPoints({CCurveControl::Pack(0, 0), CCurveControl::Pack(40000, -5)});
+    EXPECT_EQ(control_.PointX(1), 40000 - 65536);
+    control_.SetUnsignedX(true);
+    EXPECT_EQ(control_.PointX(1), 40000);
+    EXPECT_EQ(control_.PointY(1), -5);
+    EXPECT_EQ(control_.InsertionIndex(39999), 1);
+    EXPECT_EQ(control_.InsertionIndex(40001), 2);
+}
+
 // Pixels of the painted control ----------------------------------------------------------
 
 const QColor kWhite(255, 255, 255), kGrey(192, 192, 192), kRed(255, 64, 64), kBlack(0, 0, 0),
