@@ -194,8 +194,12 @@ void CCurveControl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CCurveControl::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click deletes; it neither selects nor inserts.
-    if (event->button() == Qt::LeftButton) DeletePoint(HitTest(event->position().toPoint()));
+    // The second left press of a double click deletes; it neither selects nor inserts.
+    // Any other button's second press is an ordinary press.
+    if (event->button() == Qt::LeftButton)
+        DeletePoint(HitTest(event->position().toPoint()));
+    else
+        mousePressEvent(event);
 }
 
 void CCurveControl::keyPressEvent(QKeyEvent* event) {

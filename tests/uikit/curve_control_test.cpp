@@ -261,6 +261,18 @@ TEST_F(CurveControlTest, RightClickOffEveryPointAddsNothing) {
     EXPECT_EQ(Curve(control_), (Points{{0, 0}, {100, 0}}));
     EXPECT_EQ(control_.SelectedPoint(), -1);
     EXPECT_EQ(edited.size(), 0);
+
+    // A right double click on a point deletes nothing: its second press selects again.
+    for (int press = 0; press < 2; ++press) {
+        if (press == 0)
+            QTest::mousePress(&control_, Qt::RightButton, {}, {100, 50});
+        else
+            QTest::mouseDClick(&control_, Qt::RightButton, {}, {100, 50});
+        QTest::mouseRelease(&control_, Qt::RightButton, {}, {100, 50});
+    }
+    EXPECT_EQ(Curve(control_), (Points{{0, 0}, {100, 0}}));
+    EXPECT_EQ(control_.SelectedPoint(), 1);
+    EXPECT_EQ(edited.size(), 2);
 }
 
 TEST_F(CurveControlTest, DoubleClickDeletesEveryPointButPointZero) {
