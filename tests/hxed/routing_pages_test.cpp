@@ -8,6 +8,7 @@
 #include "objects/layer_params.h"
 #include "uikit/curve_control.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,6 +206,18 @@ TEST_F(RoutingPagesTest, AxesAndLabelsFollowTheSourceAndDestination) {
         EXPECT_EQ(curve.Points(), Packed(r.curve));
     }
     EXPECT_TRUE(prompts_.Texts().empty());
+}
+
+TEST_F(RoutingPagesTest, AKeyNumberAxisMarksKeySixtyInRed) {
+    const QColor red(255, 64, 64), grey(192, 192, 192);
+    for (int source : {CNoteOnRoutingItem::kKey, CNoteOnRoutingItem::kVelocity}) {
+        SCOPED_TRACE(source);
+        keys_->Load(MakeList<CNoteOnRouting>({{source, 1, 0, 0, {{0, 0}}}}));
+        ui::CCurveControl& curve = keys_->Curve();
+        QImage picture = curve.grab().toImage();
+        QPoint at = curve.ToDevice(60, -55); // between two level lines, far from the curve
+        EXPECT_EQ(picture.pixelColor(at), source == CNoteOnRoutingItem::kKey ? red : grey);
+    }
 }
 
 TEST_F(RoutingPagesTest, AnUnknownDestinationIsReportedAndItsCurveStillShown) {
