@@ -147,6 +147,11 @@ CRoutingPageBase::CRoutingPageBase(const Layout& ids, bool keyPage, QWidget* par
     layout->addLayout(left, 2);
     layout->addSpacing(6);
     layout->addLayout(right, 3);
+    // The longest line the page can show fits without scrolling.
+    const QString longest = keyPage ? QStringLiteral("Controller 127 to AmpEnvReleaseDur")
+                                    : QStringLiteral("Channel Aftertouch to Volume");
+    list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(longest) +
+                           2 * list_->frameWidth() + 12);
 
     zoom_->setEnabled(false);
     unzoom_->setEnabled(false);

@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     AddRouting(keys, 2, 1, 0, 0, {{1, -30}, {64, -8}, {127, 0}});
     AddRouting(keys, 1, 1, 0, 0, {{0, 4}, {60, 0}, {127, -9}});
     AddRouting(keys, 2, 4, 0, 1, {{1, 160}, {127, 60}});
+    AddRouting(keys, 3, 6, 64, 0, {{0, 100}, {64, 100}, {127, 40}});
     hx::ed::CNRoutingPage keyPage;
     keyPage.resize(kPageSize);
     keyPage.Load(keys);
