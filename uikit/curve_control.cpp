@@ -242,6 +242,16 @@ void CCurveControl::keyPressEvent(QKeyEvent* event) {
     update();
 }
 
+void CCurveControl::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CCurveControl::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void CCurveControl::PaintGrid(QPainter& painter) const {
     const int top = DeviceY(yMax_), bottom = DeviceY(yMin_);
     const int left = DeviceX(xMin_), right = DeviceX(xMax_);

@@ -451,6 +451,21 @@ TEST_F(CurveControlTest, PaintsMarkersInTheirBoxAndTheDottedHoldLine) {
     EXPECT_EQ(CountInRow(img, 20, 0, 96, kGreen), 0);
 }
 
+TEST_F(CurveControlTest, WithTheFocusTheSelectedPointIsFilled) {
+    control_.SetXRange(0, 200, 0);
+    control_.SetYRange(-50, 50, 0);
+    Load(control_, {{100, 30}, {150, 30}});
+    control_.SetSelectedPoint(0);
+    EXPECT_EQ(Paint(control_).pixelColor(99, 19), kWhite); // no focus: a ring like the others
+    control_.show();
+    control_.activateWindow();
+    control_.setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(control_.hasFocus());
+    QImage img = Paint(control_);
+    EXPECT_EQ(img.pixelColor(99, 19), kBlack);
+    EXPECT_EQ(img.pixelColor(149, 19), kWhite);
+}
+
 TEST_F(CurveControlTest, PolylineStopsAfterThePointBeyondTheAxis) {
     control_.SetXRange(0, 200, 0);
     control_.SetYRange(-50, 50, 0);
