@@ -2,6 +2,7 @@
 
 #include "uikit/curve_control.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -58,6 +59,20 @@ QLabel* MakeStatic(const QString& text, int id, QWidget* parent) {
     return label;
 }
 
+AxisLabels::AxisLabels(QWidget* graph, QWidget* parent) : QWidget(parent), graph_(graph) {
+    for (QWidget* w = graph; w && w != parent; w = w->parentWidget())
+        w->installEventFilter(this); // the graph and its frame move and resize
+}
+
+bool AxisLabels::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) Place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AxisLabels::moveEvent(QMoveEvent*) {
+    Place();
+}
+
 void AxisLabels::Add(QLabel* label, double fraction) {
     label->setParent(this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -80,9 +95,10 @@ void AxisLabels::resizeEvent(QResizeEvent*) {
 }
 
 void AxisLabels::Place() {
+    const int top = mapFromGlobal(graph_->mapToGlobal(QPoint(0, 0))).y();
     for (const auto& [label, fraction] : labels_) {
         int h = label->sizeHint().height();
-        int y = int(fraction * height()) - h / 2;
+        int y = top + int(fraction * graph_->height()) - h / 2;
         label->setGeometry(0, std::clamp(y, 0, std::max(0, height() - h)), width(), h);
     }
 }

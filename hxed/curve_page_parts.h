@@ -1,6 +1,6 @@
 // What the pages with a curve control share: the ZOOM / UNZOOM picture buttons, the graph in
-// its sunken frame, and the column of axis labels beside it, each label held at a fraction
-// of the graph's height (0 the top edge, 1 the bottom edge).
+// its sunken frame, and the column of axis labels beside it, each label centred on a line at
+// a fraction of the graph's height (0 its top edge, 1 its bottom edge).
 #pragma once
 
 #include <QList>
@@ -25,17 +25,22 @@ QLabel* MakeStatic(const QString& text, int id, QWidget* parent);
 class AxisLabels : public QWidget {
     Q_OBJECT
 public:
-    explicit AxisLabels(QWidget* parent = nullptr) : QWidget(parent) {}
+    // graph: the widget whose edges the fractions refer to; the column should reach half a
+    // label above and below it.
+    AxisLabels(QWidget* graph, QWidget* parent);
     // The label's vertical centre goes to fraction x height, kept inside the column.
     void Add(QLabel* label, double fraction);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void Place();
+    QWidget* graph_;
     QList<QPair<QLabel*, double>> labels_;
 };
 

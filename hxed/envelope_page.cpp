@@ -56,7 +56,7 @@ CEnvelopePage::CEnvelopePage(QWidget* parent) : QWidget(parent) {
     middle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     // The level axis: +10 dB at the top, the 0 dB line a seventh of the way down.
-    auto* levels = new AxisLabels(this);
+    auto* levels = new AxisLabels(curve_, this);
     levels->Add(MakeStatic(QStringLiteral("+10 dB"), 0, levels), 0.0);
     levels->Add(MakeStatic(QStringLiteral("0 dB"), 0, levels), 10.0 / 70.0);
     levels->Add(MakeStatic(QStringLiteral("-60 dB"), 0, levels), 1.0);
@@ -72,7 +72,7 @@ CEnvelopePage::CEnvelopePage(QWidget* parent) : QWidget(parent) {
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
     grid->addWidget(coordinates_, 0, 1);
-    grid->addWidget(levels, 1, 0);
+    grid->addWidget(levels, 0, 0, 3, 1);
     grid->addWidget(graph, 1, 1);
     grid->addLayout(under, 2, 1);
     grid->setRowStretch(1, 1);
@@ -104,6 +104,7 @@ CEnvelopePage::CEnvelopePage(QWidget* parent) : QWidget(parent) {
 
     Zoom(0);
     curve_->SetYRange(-60, 10, 10);
+    curve_->SetUnsignedX(true); // times run to 65535 ms
 }
 
 void CEnvelopePage::Zoom(int index) {

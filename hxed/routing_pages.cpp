@@ -112,7 +112,7 @@ CRoutingPageBase::CRoutingPageBase(const Layout& ids, bool keyPage, QWidget* par
     coordinates_ = MakeStatic(QString(), ids.coordinates, this);
     coordinates_->setAlignment(Qt::AlignCenter);
 
-    auto* axis = new AxisLabels(this);
+    auto* axis = new AxisLabels(curve_, this);
     top_ = MakeStatic(QString(), ids.top, axis);
     bottom_ = MakeStatic(QString(), ids.bottom, axis);
     axis->Add(top_, 0.0);
@@ -138,7 +138,7 @@ CRoutingPageBase::CRoutingPageBase(const Layout& ids, bool keyPage, QWidget* par
     right->setHorizontalSpacing(4);
     right->setVerticalSpacing(2);
     right->addLayout(heading, 0, 1);
-    right->addWidget(axis, 1, 0);
+    right->addWidget(axis, 0, 0, 3, 1);
     right->addWidget(graph, 1, 1);
     right->addLayout(under, 2, 1);
     right->setRowStretch(1, 1);
@@ -147,6 +147,11 @@ CRoutingPageBase::CRoutingPageBase(const Layout& ids, bool keyPage, QWidget* par
     layout->addLayout(left, 2);
     layout->addSpacing(6);
     layout->addLayout(right, 3);
+    // The longest line the page can show fits without scrolling.
+    const QString longest = keyPage ? QStringLiteral("Controller 127 to AmpEnvReleaseDur")
+                                    : QStringLiteral("Channel Aftertouch to Volume");
+    list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(longest) +
+                           2 * list_->frameWidth() + 12);
 
     zoom_->setEnabled(false);
     unzoom_->setEnabled(false);

@@ -41,7 +41,7 @@ public:
     using DialogRunner = std::function<bool(CAddRoutingDialog&)>;
     void SetDialogRunner(DialogRunner run) { runDialog_ = std::move(run); }
 
-    // The parts, for the sheet's tests and pictures.
+    // The widgets, for tests and pictures.
     int CurrentIndex() const { return current_; }
     int ZoomIndex() const { return zoomIndex_; }
     QListWidget* List() const { return list_; }

@@ -194,8 +194,12 @@ void CCurveControl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CCurveControl::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click deletes; it neither selects nor inserts.
-    if (event->button() == Qt::LeftButton) DeletePoint(HitTest(event->position().toPoint()));
+    // The second left press of a double click deletes; it neither selects nor inserts.
+    // Any other button's second press is an ordinary press.
+    if (event->button() == Qt::LeftButton)
+        DeletePoint(HitTest(event->position().toPoint()));
+    else
+        mousePressEvent(event);
 }
 
 void CCurveControl::keyPressEvent(QKeyEvent* event) {
@@ -235,6 +239,16 @@ void CCurveControl::keyPressEvent(QKeyEvent* event) {
     if ((dx > 0 && x > xMax_) || (dx < 0 && x < xMin_)) x -= dx;
     if ((dy > 0 && y > yMax_) || (dy < 0 && y < yMin_)) y -= dy;
     MoveSelected(x, y);
+    update();
+}
+
+void CCurveControl::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CCurveControl::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     update();
 }
 

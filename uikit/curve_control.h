@@ -4,7 +4,7 @@
 // one unit per pixel where a pixel spans more than one unit (fine mode), a double click
 // deletes it (never point 0), and with the keyboard focus the arrow keys move the selected
 // point one unit and Delete removes it. Points are packed 32-bit values: y (output) in the
-// high 16 bits, x (input) in the low 16 bits, both signed.
+// high 16 bits, x (input) in the low 16 bits, both signed (x unsigned on request).
 //
 // Logical x runs from the x minimum at the left edge to the x maximum at the right edge,
 // logical y from the y maximum at the top edge to the y minimum at the bottom edge; both
@@ -50,9 +50,18 @@ public:
     void SetPoint(int index, int x, int y) { SetPointRaw(index, Pack(x, y)); }
     void SetPointRaw(int index, uint32_t packed);
     uint32_t PointRaw(int index) const { return points_.at(size_t(index)); }
-    int PointX(int index) const { return UnpackX(PointRaw(index)); }
+    int PointX(int index) const {
+        uint32_t p = PointRaw(index);
+        return unsignedX_ ? int(p & 0xFFFFu) : UnpackX(p);
+    }
     int PointY(int index) const { return UnpackY(PointRaw(index)); }
     void Clear() { SetPoints({}); }
+
+    // Whether x is read as unsigned (0..65535, as envelope times are) instead of signed.
+    void SetUnsignedX(bool on) {
+        unsignedX_ = on;
+        update();
+    }
 
     // The point being edited, or -1.
     int SelectedPoint() const { return selected_; }
@@ -82,6 +91,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // With the focus the selected point is drawn filled.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int DeviceX(int x) const;
@@ -104,6 +116,7 @@ private:
     Qt::MouseButton captured_ = Qt::NoButton;
     QPoint last_;
     bool fineX_ = false, fineY_ = false;
+    bool unsignedX_ = false;
 };
 
 } // namespace hx::ui

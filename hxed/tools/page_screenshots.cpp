@@ -1,7 +1,8 @@
-// Draws the patch property sheet's pages with a curve shown, and the "Add New Routing"
-// dialog, and saves them as PNG pictures: envelope_page.png, key_routings_page.png,
-// key_routings_duration.png, continuous_routings_page.png, crossfade_page.png,
-// add_routing_dialog.png. Usage: hxed_page_screenshots OUTPUT_FOLDER
+// Draws the patch property sheet's pages with a curve shown, the "Add New Routing" dialog
+// and two of their message boxes, and saves them as PNG pictures: envelope_page.png,
+// key_routings_page.png, key_routings_duration.png, continuous_routings_page.png,
+// crossfade_page.png, add_routing_dialog.png, duplicate_routing_message.png,
+// stage_message.png. Usage: hxed_page_screenshots OUTPUT_FOLDER
 #include "hxed/add_routing_dialog.h"
 #include "hxed/envelope_page.h"
 #include "hxed/routing_pages.h"
@@ -10,11 +11,15 @@
 #include "objects/xfade.h"
 #include "platform/prompts.h"
 #include "uikit/curve_control.h"
+#include "uikit/qt_prompts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +51,43 @@ void AddRouting(List& list, int source, int destination, int controller, int seg
 
 const QSize kPageSize(470, 200);
 
+// Saves the message box that the next prompt opens, then closes it.
+void SaveNextMessage(const QString& folder, const QString& name, bool& ok) {
+    QTimer::singleShot(0, [folder, name, &ok] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            std::fprintf(stderr, "FAILED no message box for %s\n", qPrintable(name));
+            ok = false;
+            return;
+        }
+        ok &= Save(*box, folder, name);
+        box->close();
+    });
+}
+
+void AddKeyChoices(hx::ed::CAddRoutingDialog& dialog) {
+    for (auto [name, code] : {std::pair{"Velocity", 2}, {"Key Number", 1}, {"Controller", 3}})
+        dialog.AddSource(QString::fromLatin1(name), code);
+    for (auto [name, code] : {std::pair{"Volume", 1},
+                              {"Pitch", 2},
+                              {"Amp Env Level", 3},
+                              {"Amp Env Dur", 4},
+                              {"Amp Env Hold Level", 5},
+                              {"Amp Env Release Dur", 6}})
+        dialog.AddDestination(QString::fromLatin1(name), code);
+}
+
+// A left button press on a point, as the user starts to drag it (the focus shows it filled).
+void PressOn(hx::ui::CCurveControl& curve, int x, int y) {
+    curve.window()->activateWindow();
+    QApplication::processEvents();
+    curve.setFocus(Qt::MouseFocusReason);
+    QPointF at = curve.ToDevice(x, y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, curve.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&curve, &press);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,17 +112,21 @@ int main(int argc, char** argv) {
     hx::ed::CEnvelopePage envelopePage;
     envelopePage.resize(kPageSize);
     envelopePage.Load(envelope, -3);
-    envelopePage.Curve().SetSelectedPoint(2);
+    envelopePage.show();
+    PressOn(envelopePage.Curve(), 250, -12); // point 2 selected: its coordinates show
     ok &= Save(envelopePage, folder, "envelope_page.png");
 
     hx::CNoteOnRouting keys;
     AddRouting(keys, 2, 1, 0, 0, {{1, -30}, {64, -8}, {127, 0}});
     AddRouting(keys, 1, 1, 0, 0, {{0, 4}, {60, 0}, {127, -9}});
     AddRouting(keys, 2, 4, 0, 1, {{1, 160}, {127, 60}});
+    AddRouting(keys, 3, 6, 64, 0, {{0, 100}, {64, 100}, {127, 40}});
     hx::ed::CNRoutingPage keyPage;
     keyPage.resize(kPageSize);
     keyPage.Load(keys);
     keyPage.List()->setCurrentRow(1);
+    keyPage.show();
+    PressOn(keyPage.Curve(), 60, 0);
     ok &= Save(keyPage, folder, "key_routings_page.png");
     keyPage.List()->setCurrentRow(2);
     ok &= Save(keyPage, folder, "key_routings_duration.png");
@@ -101,17 +147,25 @@ int main(int argc, char** argv) {
     ok &= Save(xfadePage, folder, "crossfade_page.png");
 
     hx::ed::CAddRoutingDialog dialog;
-    for (auto [name, code] : {std::pair{"Velocity", 2}, {"Key Number", 1}, {"Controller", 3}})
-        dialog.AddSource(QString::fromLatin1(name), code);
-    for (auto [name, code] : {std::pair{"Volume", 1},
-                              {"Pitch", 2},
-                              {"Amp Env Level", 3},
-                              {"Amp Env Dur", 4},
-                              {"Amp Env Hold Level", 5},
-                              {"Amp Env Release Dur", 6}})
-        dialog.AddDestination(QString::fromLatin1(name), code);
+    AddKeyChoices(dialog);
     dialog.Sources()->setCurrentRow(2);
     dialog.Destinations()->setCurrentRow(2);
     ok &= Save(dialog, folder, "add_routing_dialog.png");
+
+    // The message boxes as the editor shows them.
+    hx::ui::QtPrompts boxes("Harmolith Object Editor");
+    hx::ScopedPrompts shown(boxes);
+    dialog.StageEdit()->setText(QStringLiteral("128"));
+    SaveNextMessage(folder, "stage_message.png", ok);
+    dialog.accept();
+    continuousPage.SetDialogRunner([](hx::ed::CAddRoutingDialog& d) {
+        d.Sources()->setCurrentRow(0); // Controller 11 to Volume, already in the list
+        d.Destinations()->setCurrentRow(0);
+        d.ControllerEdit()->setText(QStringLiteral("11"));
+        d.accept();
+        return d.result() == QDialog::Accepted;
+    });
+    SaveNextMessage(folder, "duplicate_routing_message.png", ok);
+    continuousPage.Add();
     return ok ? 0 : 1;
 }

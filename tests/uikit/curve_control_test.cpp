@@ -261,6 +261,18 @@ TEST_F(CurveControlTest, RightClickOffEveryPointAddsNothing) {
     EXPECT_EQ(Curve(control_), (Points{{0, 0}, {100, 0}}));
     EXPECT_EQ(control_.SelectedPoint(), -1);
     EXPECT_EQ(edited.size(), 0);
+
+    // A right double click on a point deletes nothing: its second press selects again.
+    for (int press = 0; press < 2; ++press) {
+        if (press == 0)
+            QTest::mousePress(&control_, Qt::RightButton, {}, {100, 50});
+        else
+            QTest::mouseDClick(&control_, Qt::RightButton, {}, {100, 50});
+        QTest::mouseRelease(&control_, Qt::RightButton, {}, {100, 50});
+    }
+    EXPECT_EQ(Curve(control_), (Points{{0, 0}, {100, 0}}));
+    EXPECT_EQ(control_.SelectedPoint(), 1);
+    EXPECT_EQ(edited.size(), 2);
 }
 
 TEST_F(CurveControlTest, DoubleClickDeletesEveryPointButPointZero) {
@@ -360,6 +372,16 @@ TEST_F(CurveControlTest, TheStoredPointsArePackedWithYHighAndXLow) {
     EXPECT_EQ(control_.PointCount(), 4);
 }
 
+TEST_F(CurveControlTest, UnsignedXReadsTheLowWordAsZeroTo65535) {
+    control_.SetPoints({CCurveControl::Pack(0, 0), CCurveControl::Pack(40000, -5)});
+    EXPECT_EQ(control_.PointX(1), 40000 - 65536);
+    control_.SetUnsignedX(true);
+    EXPECT_EQ(control_.PointX(1), 40000);
+    EXPECT_EQ(control_.PointY(1), -5);
+    EXPECT_EQ(control_.InsertionIndex(39999), 1);
+    EXPECT_EQ(control_.InsertionIndex(40001), 2);
+}
+
 // Pixels of the painted control ----------------------------------------------------------
 
 const QColor kWhite(255, 255, 255), kGrey(192, 192, 192), kRed(255, 64, 64), kBlack(0, 0, 0),
@@ -427,6 +449,21 @@ TEST_F(CurveControlTest, PaintsMarkersInTheirBoxAndTheDottedHoldLine) {
     EXPECT_LT(green, 96 - 20);
     EXPECT_EQ(CountInRow(img, 20, 104, 199, kGreen) + CountInRow(img, 20, 104, 199, kWhite), 96);
     EXPECT_EQ(CountInRow(img, 20, 0, 96, kGreen), 0);
+}
+
+TEST_F(CurveControlTest, WithTheFocusTheSelectedPointIsFilled) {
+    control_.SetXRange(0, 200, 0);
+    control_.SetYRange(-50, 50, 0);
+    Load(control_, {{100, 30}, {150, 30}});
+    control_.SetSelectedPoint(0);
+    EXPECT_EQ(Paint(control_).pixelColor(99, 19), kWhite); // no focus: a ring like the others
+    control_.show();
+    control_.activateWindow();
+    control_.setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(control_.hasFocus());
+    QImage img = Paint(control_);
+    EXPECT_EQ(img.pixelColor(99, 19), kBlack);
+    EXPECT_EQ(img.pixelColor(149, 19), kWhite);
 }
 
 TEST_F(CurveControlTest, PolylineStopsAfterThePointBeyondTheAxis) {
