@@ -20,7 +20,7 @@ PACKAGES=(
   sox xvfb xauth
 )
 # The "bench" group: other synthesizers, their SoundFont and the songs to compare on.
-BENCH_PACKAGES=(fluidsynth timidity timgm6mb-soundfont openttd-openmsx bc)
+BENCH_PACKAGES=(fluidsynth timidity timgm6mb-soundfont openttd-openmsx planetblupi-music-midi bc)
 for group in "$@"; do
   case $group in
   bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
