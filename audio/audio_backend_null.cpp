@@ -2,6 +2,8 @@
 
 #include "audio/audio_backend_queue.h"
 #include "platform/atomic_file.h"
+#include "platform/byte_order.h"
+#include "platform/riff.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,36 +12,6 @@
 
 namespace hx {
 namespace {
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(tag[i]));
-}
-
-// The 44-byte header of a 16-bit PCM WAV file holding dataBytes of audio.
-std::vector<uint8_t> WavHeader(const WaveFormat& format, uint32_t dataBytes) {
-    std::vector<uint8_t> h;
-    uint32_t align = 2u * uint32_t(format.channels);
-    PutTag(h, "RIFF");
-    PutLe(h, 36 + dataBytes, 4);
-    PutTag(h, "WAVE");
-    PutTag(h, "fmt ");
-    PutLe(h, 16, 4);
-    PutLe(h, 1, 2);
-    PutLe(h, uint32_t(format.channels), 2);
-    PutLe(h, format.rate, 4);
-    PutLe(h, format.rate * align, 4);
-    PutLe(h, align, 2);
-    PutLe(h, 16, 2);
-    PutTag(h, "data");
-    PutLe(h, dataBytes, 4);
-    return h;
-}
 
 class NullBackend : public AudioBackend {
 public:
@@ -87,7 +59,7 @@ int NullBackend::Open(const WaveFormat& format, Done done) {
     format_ = format;
     if (!capturePath_.empty()) {
         capture_ = std::make_unique<AtomicFile>(capturePath_);
-        auto header = WavHeader(format_, 0);
+        auto header = PcmWavHeader(uint16_t(format_.channels), format_.rate, 0);
         if (!capture_->Open() || !capture_->Write(header.data(), header.size())) {
             captureError_ =
                 "Cannot write the capture file " + capturePath_ + ": " + capture_->Error();
@@ -149,10 +121,9 @@ void NullBackend::Play() {
 
 void NullBackend::Capture(const int16_t* data, size_t n) {
     if (!capture_) return;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(n * 2);
+    std::vector<uint8_t> bytes(n * 2);
     for (size_t i = 0; i < n; ++i)
-        PutLe(bytes, uint16_t(data[i]), 2);
+        PutLe16(bytes.data() + 2 * i, uint16_t(data[i]));
     capture_->Write(bytes.data(), bytes.size());
     capturedBytes_ += bytes.size();
 }
@@ -173,7 +144,8 @@ void NullBackend::Close() {
     notifier_.Stop();
     open_ = false;
     if (capture_) {
-        auto header = WavHeader(format_, uint32_t(capturedBytes_));
+        auto header =
+            PcmWavHeader(uint16_t(format_.channels), format_.rate, uint32_t(capturedBytes_));
         std::FILE* f = capture_->Stream();
         if (f && std::fseek(f, 0, SEEK_SET) == 0) capture_->Write(header.data(), header.size());
         capture_->Commit();

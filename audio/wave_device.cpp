@@ -1,7 +1,6 @@
 #include "audio/wave_device.h"
 
 #include "audio/audio_backend.h"
-#include "objects/sample_doc.h"
 #include "platform/prompts.h"
 #include "platform/tokens.h"
 
@@ -25,8 +24,8 @@ public:
     bool Queue(const int16_t* data, uint32_t samples, bool loop, std::string_view name);
     void Close();
     void Stop();
-    void PlayOnce(const CSampleDoc& doc);
-    void PlayLooped(const CSampleDoc& doc);
+    void PlayOnce(WaveSpan once);
+    void PlayLooped(WaveSpan intro, WaveLoopFeed loop);
     bool Playing();
     bool WaitIdle(std::chrono::milliseconds timeout);
 
@@ -34,7 +33,7 @@ private:
     // A failure's message is left in *message, to be shown once the lock is released.
     bool QueueLocked(const int16_t* data, uint32_t samples, bool loop, std::string_view name,
                      std::string* message);
-    bool QueueLoopLocked(const CSampleDoc& doc, std::string* message);
+    bool QueueLoopLocked(std::string* message);
     void Report(const std::string& message);
     void Done(int header);
     std::unique_ptr<AudioBackend> Detach(bool stopLoop);
@@ -50,7 +49,7 @@ private:
     std::string release_[2];
     uint32_t minimumLoop_ = 0;
     int channels_ = 1;
-    const CSampleDoc* looping_ = nullptr;
+    WaveLoopFeed looping_; // empty when no loop is fed
 };
 
 WaveDevice& Device() {
@@ -61,23 +60,6 @@ WaveDevice& Device() {
 
 void Show(const std::string& text) {
     UserPrompts().Show(text, Icon::Exclamation);
-}
-
-// The data of frames [first, first + count) of doc, limited to its audio.
-struct Span {
-    const int16_t* data = nullptr;
-    uint32_t samples = 0;
-};
-
-Span FramesOf(const CSampleDoc& doc, uint64_t first, uint64_t count) {
-    uint64_t channels = uint64_t(doc.Channels());
-    uint64_t total = std::min<uint64_t>(doc.audio.size() / channels, doc.frames);
-    first = std::min(first, total);
-    count = std::min(count, total - first);
-    Span s;
-    s.data = doc.audio.data() + first * channels;
-    s.samples = uint32_t(std::min<uint64_t>(count * channels, UINT32_MAX));
-    return s;
 }
 
 bool WaveDevice::Open(bool stereo, uint32_t rate) {
@@ -165,8 +147,8 @@ bool WaveDevice::QueueLocked(const int16_t* data, uint32_t samples, bool loop,
     return false;
 }
 
-bool WaveDevice::QueueLoopLocked(const CSampleDoc& doc, std::string* message) {
-    Span loop = FramesOf(doc, doc.loopStart, doc.loopLength);
+bool WaveDevice::QueueLoopLocked(std::string* message) {
+    WaveSpan loop = looping_();
     return QueueLocked(loop.data, loop.samples, true, {}, message);
 }
 
@@ -180,7 +162,7 @@ void WaveDevice::Done(int header) {
         std::string name = std::move(release_[header]);
         release_[header].clear();
         if (!name.empty()) ReleaseToken(name);
-        if (looping_) QueueLoopLocked(*looping_, &message);
+        if (looping_) QueueLoopLocked(&message);
         idle_.notify_all();
     }
     // The output that failed is this thread's own: it is shut by the next open or close.
@@ -229,29 +211,23 @@ void WaveDevice::Stop() {
     idle_.notify_all();
 }
 
-void WaveDevice::PlayOnce(const CSampleDoc& doc) {
+void WaveDevice::PlayOnce(WaveSpan once) {
     std::unique_lock lock(mutex_);
     looping_ = nullptr;
-    Span play = FramesOf(doc, doc.playStart, doc.playLength);
     std::string message;
-    QueueLocked(play.data, play.samples, false, {}, &message);
+    QueueLocked(once.data, once.samples, false, {}, &message);
     lock.unlock();
     Report(message);
 }
 
-void WaveDevice::PlayLooped(const CSampleDoc& doc) {
-    if (doc.loopLength == 0) {
-        PlayOnce(doc);
-        return;
-    }
+void WaveDevice::PlayLooped(WaveSpan intro, WaveLoopFeed loop) {
     std::unique_lock lock(mutex_);
-    uint32_t before = doc.loopStart > doc.playStart ? doc.loopStart - doc.playStart : 0;
-    Span intro = FramesOf(doc, doc.playStart, before);
+    looping_ = nullptr;
     std::string message;
     QueueLocked(intro.data, intro.samples, false, {}, &message);
-    if (backend_) {
-        looping_ = &doc;
-        QueueLoopLocked(doc, &message);
+    if (backend_ && loop) {
+        looping_ = std::move(loop);
+        QueueLoopLocked(&message);
     }
     lock.unlock();
     Report(message);
@@ -281,11 +257,11 @@ bool QueueWaveBuffer(const int16_t* data, uint32_t samples, bool loop,
 void CloseWaveDevice() {
     Device().Close();
 }
-void PlaySample(const CSampleDoc& doc) {
-    Device().PlayOnce(doc);
+void PlayWaveBuffer(WaveSpan once) {
+    Device().PlayOnce(once);
 }
-void PlaySampleLooped(const CSampleDoc& doc) {
-    Device().PlayLooped(doc);
+void PlayWaveLoop(WaveSpan intro, WaveLoopFeed loop) {
+    Device().PlayLooped(intro, std::move(loop));
 }
 void StopPlayback() {
     Device().Stop();

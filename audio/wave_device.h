@@ -7,11 +7,19 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace hx {
 
-class CSampleDoc;
+// A run of 16-bit values of all channels.
+struct WaveSpan {
+    const int16_t* data = nullptr;
+    uint32_t samples = 0;
+};
+// Gives the loop to queue next; called with the device's lock held, on the caller's thread
+// or the output's completion thread, so it must not call back into the device.
+using WaveLoopFeed = std::function<WaveSpan()>;
 
 bool OpenWaveDevice(bool stereo, uint32_t rate);
 // samples counts 16-bit values of all channels; releaseName (may be empty) is the token
@@ -19,10 +27,14 @@ bool OpenWaveDevice(bool stereo, uint32_t rate);
 // closed, or the output refused the buffer (then the device closes).
 bool QueueWaveBuffer(const int16_t* data, uint32_t samples, bool loop,
                      std::string_view releaseName = {});
-void CloseWaveDevice();                       // stops at once; no queueing until the next open
-void PlaySample(const CSampleDoc& doc);       // its play range, once
-void PlaySampleLooped(const CSampleDoc& doc); // up to the loop, then the loop until stopped
-void StopPlayback();                          // ends a loop, stops and closes
+void CloseWaveDevice(); // stops at once; no queueing until the next open
+// Ends any loop being fed and queues once. Failures are shown.
+void PlayWaveBuffer(WaveSpan once);
+// Queues intro once, then the feed's loop (repeated up to the minimum loop length), and
+// the feed's loop again each time a buffer has played, until StopPlayback or
+// CloseWaveDevice. What the feed returns must stay valid until then.
+void PlayWaveLoop(WaveSpan intro, WaveLoopFeed loop);
+void StopPlayback(); // ends a loop, stops and closes
 
 // The program's minimum loop length in 16-bit values (the editor's "MinLoopPlay"; 0 in the
 // renderer). The device takes it each time it opens.

@@ -3,6 +3,7 @@
 // no track beyond track 0). JSON: one object a line for every stored event of track N, or
 // of all tracks when --track is not given, with times and durations in output samples.
 #include "cli/command.h"
+#include "cli/terminal.h"
 
 #include "engine/event_list.h"
 #include "engine/job_settings.h"
@@ -44,6 +45,7 @@ int ListEvents(const EventsOptions& o) {
         doc.SetOutputSampleRate(uint32_t(*o.rate));
     }
     if (!doc.OnOpenDocument(o.song)) return kFailure;
+    PrintFileWarnings(o.song, doc.Song().Warnings());
     const int count = doc.TrackCount();
     if (o.track && (*o.track < 0 || *o.track >= count))
         UsageError("--track: the file has tracks 0 to " + std::to_string(count - 1));

@@ -12,6 +12,7 @@
 #include "objects/patch_doc.h"
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
+#include "platform/code_page.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,46 +27,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Characters of the 8-bit code page (Windows-1252) at 0x80 to 0x9F; 0 where it has none
-// (those bytes stand for the control characters of the same number).
-constexpr char16_t kCodePage80[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-void AppendUtf8(std::string& out, char16_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // File texts are 8-bit; text that is not UTF-8 is taken as the 8-bit code page.
 std::string Text(const std::string& s) {
-    size_t i = 0;
-    bool utf8 = true;
-    while (i < s.size() && utf8) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) utf8 = false;
-        for (size_t k = 1; utf8 && k < n; ++k)
-            utf8 = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        i += n;
-    }
-    if (utf8) return s;
-    std::string out;
-    for (unsigned char c : s) {
-        const char16_t mapped = c >= 0x80 && c < 0xA0 ? kCodePage80[c - 0x80] : 0;
-        AppendUtf8(out, mapped ? mapped : char16_t(c));
-    }
-    return out;
+    return CodePageTextAsUtf8(s);
 }
 
 std::string Quoted(const std::string& s) {

@@ -6,8 +6,10 @@
 #include "cli/terminal.h"
 
 #include "engine/job_settings.h"
+#include "engine/job_values.h"
 #include "engine/render_job.h"
 #include "engine/tovo_doc.h"
+#include "platform/profile.h"
 #include "platform/prompts.h"
 
 #include <nlohmann/json.hpp>
@@ -39,6 +41,7 @@ struct RenderOptions {
     bool breakpoints = false;
     std::string patch, layer, tracks, start, end, method;
     std::optional<int64_t> padding, rate, granularity, buffer, attenuation, bendRange, cache;
+    std::optional<int64_t> maxVoices;
     bool mono = false, stereo = false;
 };
 
@@ -139,79 +142,56 @@ private:
     std::chrono::steady_clock::time_point shown_{};
 };
 
-// The document with the profile's settings, or with the built-in defaults only.
-std::unique_ptr<CTovoDoc> MakeDocument(bool noProfile) {
-    RecordingPrompts quiet; // the bank is loaded again once the flags are applied
-    ScopedPrompts installed(quiet);
-    if (!noProfile) return std::make_unique<CTovoDoc>();
-    const char* old = std::getenv("HARMOLITH_CONFIG_DIR");
-    std::string saved = old ? old : "";
-    std::string empty =
-        (std::filesystem::temp_directory_path() / "harmolith-noprofile-XXXXXX").string();
-    if (!mkdtemp(empty.data())) UsageError("--no-profile: cannot make a temporary folder");
-    setenv("HARMOLITH_CONFIG_DIR", empty.c_str(), 1);
-    auto doc = std::make_unique<CTovoDoc>();
-    if (old)
-        setenv("HARMOLITH_CONFIG_DIR", saved.c_str(), 1);
-    else
-        unsetenv("HARMOLITH_CONFIG_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(empty, ec);
-    return doc;
-}
-
-void ApplyConstants(CTovoDoc& doc, const RenderOptions& o) {
-    if (o.rate)
-        doc.SetOutputSampleRate(uint32_t(Checked("--rate", JobKey::OutputSampleRate, *o.rate, 1)));
-    if (o.mono) doc.SetStereoOut(false);
-    if (o.stereo) doc.SetStereoOut(true);
+// The job values of the profile (or the built-in ones) with the flags' bank files and
+// constants.
+JobValues ConstantsOf(const RenderOptions& o) {
+    JobValues v = o.noProfile ? DefaultJobValues() : ReadJobValues(Profile(kProfileName));
+    if (!o.patch.empty()) v.patchPath = o.patch;
+    if (!o.layer.empty()) v.layerPath = o.layer;
+    if (o.rate) v.sampleRate = uint32_t(Checked("--rate", JobKey::OutputSampleRate, *o.rate, 1));
+    if (o.mono) v.stereo = 0;
+    if (o.stereo) v.stereo = 1;
     if (!o.method.empty()) {
         static const char* names[] = {"linear", "bandlimited", "drop"};
         int m = -1;
         for (int i = 0; i < 3; ++i)
             if (o.method == names[i]) m = i;
         if (m < 0) UsageError("--method: expected linear, bandlimited or drop");
-        doc.SetResampleMethod(m);
+        v.resampleMethod = m;
     }
     if (o.granularity)
-        doc.SetGranularity(int(Checked("--granularity", JobKey::Granularity, *o.granularity, 1)));
+        v.granularity = int(Checked("--granularity", JobKey::Granularity, *o.granularity, 1));
     if (o.buffer)
-        doc.SetOutputBufferSize(
-            uint32_t(Checked("--buffer", JobKey::OutputBufferSize, *o.buffer, 2)));
+        v.bufferSize = uint32_t(Checked("--buffer", JobKey::OutputBufferSize, *o.buffer, 2));
     if (o.attenuation)
-        doc.SetAttenuatorDB(int(Checked("--attenuation", JobKey::AttenuatorDB, *o.attenuation)));
+        v.attenuationDb = int(Checked("--attenuation", JobKey::AttenuatorDB, *o.attenuation));
     if (o.bendRange)
-        doc.SetDefaultBendRange(
-            int(Checked("--bend-range", JobKey::DefaultBendRange, *o.bendRange)));
-    if (o.cache) {
-        uint32_t bytes = uint32_t(Checked("--cache", JobKey::MaximumSampleCache, *o.cache));
-        CTovoDoc::SetMaximumSampleCache(bytes);
-    }
+        v.bendRange = int(Checked("--bend-range", JobKey::DefaultBendRange, *o.bendRange));
+    if (o.cache) v.cacheLimit = uint32_t(Checked("--cache", JobKey::MaximumSampleCache, *o.cache));
+    if (o.maxVoices)
+        v.maxVoices = uint32_t(Checked("--max-voices", JobKey::MaxVoices, *o.maxVoices));
+    return v;
 }
 
 // Range, padding and tracks, converted as the settings sheet converts them: once a range
 // flag is given, both ends are taken from their measure/beat/tick values (the other end as
 // the document holds it), as OK on the sheet does.
 void ApplyRangeAndTracks(CTovoDoc& doc, const RenderOptions& o) {
+    JobValues v = JobValuesOf(doc);
     if (!o.start.empty() || !o.end.empty()) {
-        const Mbt start = doc.StartMbt(), end = doc.EndMbt();
-        uint32_t s[3] = {start.measure, start.beat, start.tick};
-        uint32_t e[3] = {end.measure, end.beat, end.tick};
+        uint32_t s[3] = {uint32_t(v.startMeasure), uint32_t(v.startBeat), uint32_t(v.startTick)};
+        uint32_t e[3] = {uint32_t(v.endMeasure), uint32_t(v.endBeat), uint32_t(v.endTick)};
         if (!o.start.empty()) ParseMbt("--start", o.start, s);
         if (!o.end.empty()) ParseMbt("--end", o.end, e);
-        auto sample = [&](const uint32_t v[3]) {
-            return doc.TicksToSamples(
-                doc.MbtToTicks(uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2])));
-        };
-        doc.SetStartMbt(s[0], s[1], s[2]);
-        doc.SetEndMbt(e[0], e[1], e[2]);
-        doc.SetStartSample(sample(s));
-        doc.SetEndSample(sample(e));
+        v.startMeasure = int(s[0]), v.startBeat = int(s[1]), v.startTick = int(s[2]);
+        v.endMeasure = int(e[0]), v.endBeat = int(e[1]), v.endTick = int(e[2]);
+    } else {
+        v.rangeFromMbt = false;
     }
-    if (o.padding)
-        doc.SetEotPadding(uint32_t(Checked("--padding", JobKey::EotPadding, *o.padding)));
-    if (!o.tracks.empty()) doc.SetTrackMask(ParseTracks(o.tracks, doc.TrackCount()));
-    doc.SetTrackMode(o.breakpoints ? 1 : 0);
+    if (o.padding) v.eotPadding = uint32_t(Checked("--padding", JobKey::EotPadding, *o.padding));
+    if (!o.tracks.empty()) v.trackMask = ParseTracks(o.tracks, doc.TrackCount());
+    v.trackMode = o.breakpoints ? 1 : 0;
+    ApplyJobValues(doc, v);
 }
 
 std::string ChooseOutput(const CTovoDoc& doc, const RenderOptions& o) {
@@ -232,6 +212,7 @@ void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
     j["speed"] = job.elapsedSeconds > 0 ? job.audioSeconds / job.elapsedSeconds : 0.0;
     j["notes"] = doc.NotesCounter();
     j["mem"] = doc.MemoryCounter();
+    j["stolen"] = job.stolenVoices;
     std::cout << j.dump() << '\n';
 }
 
@@ -240,14 +221,13 @@ int Render(const RenderOptions& o) {
     if (o.noFile && !o.output.empty()) UsageError("--no-file and --output exclude each other");
     if (o.mono && o.stereo) UsageError("--mono and --stereo exclude each other");
     InstallInterruptHandler();
-    std::unique_ptr<CTovoDoc> docPtr = MakeDocument(o.noProfile);
+    const JobValues values = ConstantsOf(o);
+    std::unique_ptr<CTovoDoc> docPtr = std::make_unique<CTovoDoc>(values, CTovoDoc::Bank::Skip);
     CTovoDoc& doc = *docPtr;
-    if (!o.patch.empty()) doc.SetPatchPath(o.patch);
-    if (!o.layer.empty()) doc.SetLayerPath(o.layer);
     doc.LoadLayerFile();
     doc.LoadPatchFile();
-    ApplyConstants(doc, o);
     if (!doc.OnOpenDocument(o.song)) return kFailure;
+    PrintFileWarnings(o.song, doc.Song().Warnings());
     ApplyRangeAndTracks(doc, o);
 
     const std::string output = ChooseOutput(doc, o);
@@ -275,6 +255,9 @@ int Render(const RenderOptions& o) {
     doc.Go();
     progress.Clear();
     if (!job.ran) return kFailure;
+    if (job.stolenVoices)
+        std::cerr << "harmolith: warning: " << job.stolenVoices << " voices were ended early: more "
+                  << "than " << doc.MaxVoices() << " notes sounded at once (raise --max-voices)\n";
     PrintStatistics(doc, job, o.statsJson);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return kInterrupted;
@@ -311,10 +294,13 @@ void Setup(CLI::App& app) {
     cmd->add_option("--attenuation", o->attenuation, "Base attenuation (dB)");
     cmd->add_option("--bend-range", o->bendRange, "Pitch-wheel range (half steps)");
     cmd->add_option("--cache", o->cache, "Sample cache limit (bytes)");
+    cmd->add_option("--max-voices", o->maxVoices,
+                    "Most voices sounding at once; beyond it a note takes the voice that has "
+                    "sounded longest");
     cmd->add_flag("--no-profile", o->noProfile, "Use the built-in settings, not the profile's");
     cmd->add_flag("-q,--quiet", o->quiet, "No progress display");
     cmd->add_flag("--stats-json", o->statsJson,
-                  "Print the statistics as JSON: elapsed, audio, speed, notes, mem");
+                  "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen");
     cmd->callback([o] { Finish(Render(*o)); });
 }
 

@@ -7,6 +7,7 @@
 #include "audio/wave_device.h"
 #include "objects/sample_doc.h"
 #include "platform/profile.h"
+#include "sampleops/sample_playback.h"
 
 #include <chrono>
 #include <cstdint>

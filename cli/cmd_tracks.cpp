@@ -3,6 +3,7 @@
 // lists them. JSON: the header, the song length and range end, and every loaded track
 // (track 0 included) with its label and stored event count.
 #include "cli/command.h"
+#include "cli/terminal.h"
 
 #include "engine/job_settings.h"
 #include "engine/tovo_doc.h"
@@ -32,6 +33,7 @@ int ListTracks(const TracksOptions& o) {
         doc.SetOutputSampleRate(uint32_t(*o.rate));
     }
     if (!doc.OnOpenDocument(o.song)) return kFailure;
+    PrintFileWarnings(o.song, doc.Song().Warnings());
 
     if (!o.json) {
         for (int i = 1; i < doc.TrackCount(); ++i)

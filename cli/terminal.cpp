@@ -1,5 +1,7 @@
 #include "cli/terminal.h"
 
+#include <iostream>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -27,6 +29,11 @@ void ClearInterrupted() {
 }
 bool StderrIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
+}
+
+void PrintFileWarnings(const std::string& path, const std::vector<std::string>& warnings) {
+    for (const std::string& w : warnings)
+        std::cerr << "harmolith: warning: " << path << ": " << w << '\n';
 }
 
 } // namespace hx::cli

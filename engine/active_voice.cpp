@@ -28,6 +28,20 @@ uint32_t OneShotLength(uint32_t playLength, bool shifting, double ratio) {
 } // namespace
 
 CActiveVoice::CActiveVoice(const VoiceInit& in) {
+    Start(in);
+}
+
+void CActiveVoice::Start(const VoiceInit& in) {
+    Release();
+    totalDuration = remaining = 0;
+    dataStart = nullptr;
+    readPosition = 0;
+    readFraction = 0.0;
+    sample = nullptr;
+    shifting = looping = looped = 0;
+    ratio = loopRatio = 1.0;
+    rightLevel = 0.0f;
+    loadFailed = false;
     const CLayerParams& lp = *in.layerParams;
     // 1-3: the level of the four sources in dB, then the key routings.
     level = float(std::pow(
@@ -97,7 +111,12 @@ CActiveVoice::CActiveVoice(const VoiceInit& in) {
 }
 
 CActiveVoice::~CActiveVoice() {
+    Release();
+}
+
+void CActiveVoice::Release() {
     if (sampleDoc) --sampleDoc->useCount;
+    sampleDoc = nullptr;
 }
 
 void CActiveVoice::BlockParameters(const VoiceBlock& b) {
@@ -118,24 +137,41 @@ void CActiveVoice::BlockParameters(const VoiceBlock& b) {
     *b.ratio = r;
 }
 
+VoiceDiagnostic CActiveVoice::Diagnostic(long computedFrames) const {
+    VoiceDiagnostic d;
+    d.loopStart = sampleDoc ? long(sampleDoc->loopStart) : 0;
+    d.loopEnd = sampleDoc ? long(sampleDoc->loopStart) + long(sampleDoc->loopLength) : 0;
+    d.readPosition = long(readPosition);
+    d.readFraction = readFraction;
+    d.totalDuration = long(totalDuration);
+    d.remaining = long(remaining);
+    d.computedFrames = computedFrames;
+    d.ratio = ratio;
+    d.shifting = shifting;
+    d.sample = sample;
+    return d;
+}
+
 std::string CActiveVoice::DiagnosticText(long computedFrames) const {
-    long loopStart = sampleDoc ? long(sampleDoc->loopStart) : 0;
-    long loopEnd = sampleDoc ? long(sampleDoc->loopStart) + long(sampleDoc->loopLength) : 0;
+    return DiagnosticText(Diagnostic(computedFrames));
+}
+
+std::string CActiveVoice::DiagnosticText(const VoiceDiagnostic& d) {
     char buf[1000];
     std::string text;
     std::snprintf(buf, sizeof buf, "Logic error:\nLoop: %ld to %ld\nReading from: %ld + %f\n",
-                  loopStart, loopEnd, long(readPosition), readFraction);
+                  d.loopStart, d.loopEnd, d.readPosition, d.readFraction);
     text += buf;
-    std::snprintf(buf, sizeof buf, "Voice duration: %ld\n", long(totalDuration));
+    std::snprintf(buf, sizeof buf, "Voice duration: %ld\n", d.totalDuration);
     text += buf;
-    std::snprintf(buf, sizeof buf, "Voice duration remaining: %ld\n", long(remaining));
+    std::snprintf(buf, sizeof buf, "Voice duration remaining: %ld\n", d.remaining);
     text += buf;
-    std::snprintf(buf, sizeof buf, "Computed frames: %ld\n", computedFrames);
+    std::snprintf(buf, sizeof buf, "Computed frames: %ld\n", d.computedFrames);
     text += buf;
-    std::snprintf(buf, sizeof buf, "Pitch shift: %f\n", ratio);
+    std::snprintf(buf, sizeof buf, "Pitch shift: %f\n", d.ratio);
     text += buf;
-    text += shifting ? "Shifting: YES\n" : "Shifting: NO\n";
-    text += "Sample: " + (sample ? sample->name : std::string());
+    text += d.shifting ? "Shifting: YES\n" : "Shifting: NO\n";
+    text += "Sample: " + (d.sample ? d.sample->name : std::string());
     return text;
 }
 

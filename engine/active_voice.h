@@ -55,10 +55,26 @@ struct VoiceBlock {
     int useLoopRatio = 0;
 };
 
+// What the mixer notes when a voice cannot advance; shown later as DiagnosticText.
+struct VoiceDiagnostic {
+    long loopStart = 0, loopEnd = 0, readPosition = 0;
+    double readFraction = 0.0;
+    long totalDuration = 0, remaining = 0, computedFrames = 0;
+    double ratio = 1.0;
+    int shifting = 0;
+    const CSample* sample = nullptr;
+};
+
 class CActiveVoice {
 public:
+    CActiveVoice() = default;                     // silent until started
     explicit CActiveVoice(const VoiceInit& init); // a level of 0 afterwards: do not start
     virtual ~CActiveVoice();
+    // Starts the voice afresh from a note-on (reusing the storage of its envelope); a
+    // level of 0 afterwards: do not start.
+    void Start(const VoiceInit& init);
+    // Lets go of the sample's audio (its use count); the voice then sounds no more.
+    void Release();
     CActiveVoice(const CActiveVoice&) = delete;
     CActiveVoice& operator=(const CActiveVoice&) = delete;
 
@@ -67,6 +83,8 @@ public:
     void BlockParameters(const VoiceBlock& block);
     // The message shown when the voice has time left but cannot produce a frame.
     std::string DiagnosticText(long computedFrames) const;
+    VoiceDiagnostic Diagnostic(long computedFrames) const; // the same, noted without text
+    static std::string DiagnosticText(const VoiceDiagnostic& d);
     bool LoadFailed() const { return loadFailed; }
 
     // State, in the declared order; the mixer advances it.

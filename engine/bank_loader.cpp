@@ -15,6 +15,31 @@ void Say(const std::string& text) {
     UserPrompts().Show(text, Icon::Exclamation);
 }
 
+// Reads the whole file and loads a Doc from it: openText when it cannot be read, the
+// cause's text (when there is one) when it is malformed.
+template <class Doc>
+std::unique_ptr<Doc> LoadBankFile(const std::string& path, const std::string& openText,
+                                  std::string_view (*failureText)(CArchiveException::Cause)) {
+    std::string bytes;
+    FileFault fault = FileFault::none;
+    if (!ReadWholeFile(path, bytes, kMaxFile32, &fault)) {
+        const std::string why = FileFaultText(fault);
+        Say(why.empty() ? openText : openText + ": " + why);
+        return nullptr;
+    }
+    auto doc = std::make_unique<Doc>();
+    try {
+        CObjectArchive ar{std::string_view(bytes)};
+        doc->Serialize(ar);
+    } catch (const CArchiveException& e) {
+        const std::string_view text = failureText(e.GetCause());
+        if (!text.empty()) Say(std::string(text));
+        return nullptr;
+    }
+    doc->SetPathName(path);
+    return doc;
+}
+
 } // namespace
 
 std::string_view LayerFileFailureText(CArchiveException::Cause cause) {
@@ -44,41 +69,14 @@ std::string_view PatchFileFailureText(CArchiveException::Cause cause) {
 }
 
 std::unique_ptr<CLayerDoc> LoadLayerFile(const std::string& path) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        Say("Error opening layer file " + path);
-        return nullptr;
-    }
-    auto doc = std::make_unique<CLayerDoc>();
-    try {
-        CObjectArchive ar{std::string_view(bytes)};
-        doc->Serialize(ar);
-    } catch (const CArchiveException& e) {
-        const std::string_view text = LayerFileFailureText(e.GetCause());
-        if (!text.empty()) Say(std::string(text));
-        return nullptr;
-    }
-    doc->SetPathName(path);
-    doc->SetFileFolder(std::filesystem::path(path).parent_path().string());
+    auto doc =
+        LoadBankFile<CLayerDoc>(path, "Error opening layer file " + path, &LayerFileFailureText);
+    if (doc) doc->SetFileFolder(std::filesystem::path(path).parent_path().string());
     return doc;
 }
 
 std::unique_ptr<CPatchDoc> LoadPatchFile(const std::string& path) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        Say("Error opening patch file" + path);
-        return nullptr;
-    }
-    auto doc = std::make_unique<CPatchDoc>();
-    try {
-        CObjectArchive ar{std::string_view(bytes)};
-        doc->Serialize(ar);
-    } catch (const CArchiveException& e) {
-        Say(std::string(PatchFileFailureText(e.GetCause())));
-        return nullptr;
-    }
-    doc->SetPathName(path);
-    return doc;
+    return LoadBankFile<CPatchDoc>(path, "Error opening patch file" + path, &PatchFileFailureText);
 }
 
 } // namespace hx

@@ -35,8 +35,30 @@ std::string StatisticsText(uint32_t elapsed, uint16_t audio, float ratio, uint32
     return text;
 }
 
+namespace {
+
+ResampleRoutine RoutineFor(int method, int sourceChannels) {
+    switch (method) {
+    case 1:
+        return &ResampleBandlimited;
+    case 2:
+        return sourceChannels == 2 ? &ResampleDropStereo : &ResampleDropMono;
+    default:
+        return sourceChannels == 2 ? &ResampleLinearStereo : &ResampleLinearMono;
+    }
+}
+
+} // namespace
+
 bool CTovoDoc::AllocateRenderBuffers() {
     const size_t n = outputBufferSize_;
+    try {
+        // One slot more than the limit: a new voice is started before the oldest goes.
+        activeVoices_.Allocate(std::max<uint32_t>(maxVoices_, 1) + 1);
+    } catch (const std::bad_alloc&) {
+        UserPrompts().Show("Couldn't allocate memory (voices)", Icon::Exclamation);
+        return false;
+    }
     buffer0_.reset(new (std::nothrow) int16_t[n]());
     buffer1_.reset(new (std::nothrow) int16_t[n]());
     mixBuffer_.reset(new (std::nothrow) float[n]());
@@ -60,6 +82,7 @@ void CTovoDoc::FreeRenderBuffers() {
     mixBuffer_.reset();
     voiceBuffer_.reset();
     fillBuffer_ = nullptr;
+    activeVoices_.Free();
 }
 
 void CTovoDoc::Go() {
@@ -68,6 +91,7 @@ void CTovoDoc::Go() {
     job.ran = job.outputFailed = job.sampleLoadFailed = job.stopped = false;
     job.statistics.clear();
     job.passIndex = 0;
+    job.passReached = 0;
     if (!patchDoc_) {
         UserPrompts().Show("A valid patch file was not specified in Settings.", Icon::Exclamation);
         return;
@@ -86,6 +110,12 @@ void CTovoDoc::Go() {
     }
     job.ran = true;
     job.peakSampleBytes = 0;
+    job.stolenVoices = 0;
+    // The resampling routines of this Go, for mono and for stereo samples.
+    if (resampleMethod_ < 0 || resampleMethod_ > 2)
+        UserPrompts().Show("Internal error: unrecognized resample method", Icon::Exclamation);
+    routines_[0] = RoutineFor(resampleMethod_, 1);
+    routines_[1] = RoutineFor(resampleMethod_, 2);
     const std::time_t started = std::time(nullptr);
     const auto startedExactly = std::chrono::steady_clock::now();
     const uint32_t padding = PaddingSamples(eotPadding_, outputSampleRate_);
@@ -112,7 +142,9 @@ void CTovoDoc::Go() {
     // difference, which would claim hours).
     const uint32_t span = endSample_ >= startSample_ ? endSample_ - startSample_ : 0;
     const uint32_t rate = outputSampleRate_ ? outputSampleRate_ : 1; // never a divisor of 0
-    job.audioSeconds = double(span) / double(rate);
+    // The audio rendered: all of the range, or up to where a stop or a failure ended it.
+    const uint32_t reached = job.passReached > startSample_ ? job.passReached - startSample_ : 0;
+    job.audioSeconds = double(std::min(span, reached)) / double(rate);
     const uint16_t audio = uint16_t(span / rate);
     const float ratio = audio != 0 ? float(elapsed) / float(audio) : 0.0f;
     memoryCounter_ = uint32_t(std::min<uint64_t>(job.peakSampleBytes, 0xFFFFFFFFu));

@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hx {
@@ -18,12 +19,15 @@ using K = JobKey;
 const JobSetting kTable[kJobSettingCount] = {
     {K::MaximumSampleCache, kConstants, "MaximumSampleCache", T::Unsigned, 8000000, 0, kU32Max, "",
      "Maximum sample cache (bytes)"},
+    // A buffer holds at least one stereo frame, a second at least one sample, a control
+    // step at least one frame: with less a render produces nothing.
     {K::OutputBufferSize, kConstants, "OutputBufferSize", T::Unsigned, 44100, 0, kU32Max, "",
-     "Output buffer size (bytes)"},
-    {K::OutputSampleRate, kConstants, "OutputSampleRate", T::Unsigned, 44100, 0, kU32Max, "",
+     "Output buffer size (bytes)", 2},
+    // Within what a WAV header states: the byte rate of 4 × 384000 fits its 32 bits.
+    {K::OutputSampleRate, kConstants, "OutputSampleRate", T::Unsigned, 44100, 8000, 384000, "",
      "Output sample rate (Hz)"},
     {K::Granularity, kConstants, "Granularity", T::Int, 44, kI32Min, kI32Max, "",
-     "Granularity (samples)"},
+     "Granularity (samples)", 1},
     {K::AttenuatorDB, kConstants, "AttenuatorDB", T::Int, 12, kI32Min, kI32Max, "",
      "Base attenuation (dB)"},
     {K::DefaultBendRange, kConstants, "DefaultBendRange", T::Int, 4, 0, 127, "",
@@ -32,6 +36,7 @@ const JobSetting kTable[kJobSettingCount] = {
     {K::StrictBufferLocking, kConstants, "StrictBufferLocking", T::Bool, 0, 0, 1, "",
      "Strict locking (realtime)"},
     {K::ResampleMethod, kConstants, "ResampleMethod", T::Choice, 0, 0, 2, "", "Resampling"},
+    {K::MaxVoices, kConstants, "MaxVoices", T::Unsigned, 1024, 1, 100000, "", "Maximum voices"},
     {K::OutPath, kDefaults, "OutPath", T::String, 0, 0, 0, "", "Output (.WAV)"},
     {K::PatchPath, kDefaults, "PatchPath", T::String, 0, 0, 0, "Hx.pat", "Patch (.PAT)"},
     {K::LayerPath, kDefaults, "LayerPath", T::String, 0, 0, 0, "Hx.lay", "Layer (.LAY)"},
@@ -67,6 +72,10 @@ std::string DefaultText(const JobSetting& s) {
 
 bool InRange(const JobSetting& s, int64_t value) {
     return value >= s.min && value <= s.max;
+}
+
+int64_t LeastForJob(const JobSetting& s) {
+    return std::max(s.min, s.least);
 }
 
 int64_t ReadSetting(const Profile& profile, JobKey id) {

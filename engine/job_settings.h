@@ -30,6 +30,7 @@ enum class JobKey : int {
     StereoOut,
     StrictBufferLocking,
     ResampleMethod,
+    MaxVoices,
     OutPath,
     PatchPath,
     LayerPath,
@@ -53,6 +54,9 @@ struct JobSetting {
     int64_t max;
     const char* text;  // string default; for the bank paths the file name in the program folder
     const char* label; // the field's label in the settings sheet
+    // The lowest value a render can run with, where it is above min: a smaller stored
+    // value is still read as it is, but the settings sheet and the command line refuse it.
+    int64_t least = INT64_MIN;
 };
 
 constexpr const char* kProfileName = "Hx";
@@ -70,6 +74,8 @@ const JobSetting* FindJobSetting(std::string_view key);
 // and "/Hx.lay"; otherwise the table's text.
 std::string DefaultText(const JobSetting& s);
 bool InRange(const JobSetting& s, int64_t value);
+// The lowest value to accept from the user: the larger of min and least.
+int64_t LeastForJob(const JobSetting& s);
 
 // The stored value, or the default when the key is missing or its value is out of range.
 int64_t ReadSetting(const Profile& profile, JobKey id);

@@ -1,6 +1,6 @@
 // Opening a Standard MIDI File: the header, the two passes over the track chunks (count,
 // then fill exact-size event arrays) and the split of a single-track file.
-#include "engine/tovo_doc.h"
+#include "engine/midi_song.h"
 
 #include "platform/prompts.h"
 
@@ -27,15 +27,7 @@ void Fail(const std::string& text) {
 
 } // namespace
 
-void CTovoDoc::ResetControllers() {
-    for (auto& row : controllers_) {
-        std::fill(std::begin(row), std::end(row), uint8_t(0));
-        row[7] = 127;
-        row[10] = 64;
-    }
-}
-
-void CTovoDoc::DeleteContents() {
+void MidiSong::Clear() {
     tracks_.reset();
     timeSigMap_.clear();
     timeSigMap_.shrink_to_fit();
@@ -44,27 +36,19 @@ void CTovoDoc::DeleteContents() {
     midiFormat_ = 0;
     trackCount_ = 0;
     division_ = 0;
+    warnings_.clear();
+    warnedTracks_ = 0;
 }
 
-bool CTovoDoc::OnOpenDocument(const std::string& path) {
-    DeleteContents();
-    ResetControllers();
-    bool ok = false;
-    try {
-        ok = LoadMidiFile(path);
-    } catch (const std::bad_alloc&) {
-        Fail("Not enough memory to load this MIDI file");
-    }
-    if (!ok) {
-        DeleteContents();
-        return false;
-    }
-    SetPathName(path);
-    UpdateAllViews(nullptr, kHintAll);
-    return true;
+void MidiSong::Warn(const char* format, int track, size_t offset, const char* detail) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, track, offset, detail);
+    warnings_.emplace_back(text);
+    warnedTracks_ |= uint64_t{1} << (track & 63);
 }
 
-bool CTovoDoc::LoadMidiFile(const std::string& path) {
+bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
+    Clear();
     std::error_code ec;
     std::ifstream in(path, std::ios::binary);
     if (!in || std::filesystem::is_directory(path, ec)) {
@@ -84,31 +68,66 @@ bool CTovoDoc::LoadMidiFile(const std::string& path) {
     }
     in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
     image.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
-    const uint8_t* const begin = image.data();
-    const uint8_t* const end = begin + image.size();
-    if (image.size() < 4 || !std::equal(begin, begin + 4, "MThd")) {
+    return Load(image, rate);
+}
+
+bool MidiSong::Load(std::span<const uint8_t> bytes, uint32_t rate) {
+    Clear();
+    outputSampleRate_ = rate;
+    bool ok = false;
+    try {
+        ok = LoadImage(bytes.data(), bytes.data() + bytes.size());
+    } catch (const std::bad_alloc&) {
+        Fail("Not enough memory to load this MIDI file");
+    }
+    if (!ok) Clear();
+    return ok;
+}
+
+bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
+    const size_t imageSize = size_t(end - begin);
+    if (imageSize < 4 || !std::equal(begin, begin + 4, "MThd")) {
         Fail("Not a standard MIDI file");
         return false;
     }
     // A header cut short reads as zeros beyond the end of the file.
     uint8_t header[10] = {};
-    std::copy(begin + 4, begin + std::min<size_t>(image.size(), 14), header);
+    std::copy(begin + 4, begin + std::min<size_t>(imageSize, 14), header);
     uint32_t headerLength = Be32(header);
     midiFormat_ = uint16_t((header[4] << 8) | header[5]);
-    uint16_t declared = uint16_t((header[6] << 8) | header[7]);
+    const uint16_t announced = uint16_t((header[6] << 8) | header[7]);
     division_ = (header[8] & 0xF0) == 0 ? uint16_t((header[8] << 8) | header[9])
                                         : uint16_t((header[9] << 8) | header[8]);
-    declared = std::min<uint16_t>(declared, kMaxTracks);
+    if ((header[8] & 0xF0) != 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the division 0x%02x%02x at byte 12 is a time code: read as %u ticks per "
+                      "quarter note",
+                      header[8], header[9], unsigned(division_));
+        warnings_.emplace_back(text);
+    }
+    const uint16_t declared = std::min<uint16_t>(announced, kMaxTracks);
 
     try {
-        tracks_ = std::make_unique<MidiTrack[]>(std::max<size_t>(declared, 2));
+        // Room for one more: the channel events of track 0 may move to a track of their own.
+        tracks_ = std::make_unique<MidiTrack[]>(std::max<size_t>(declared, 2) + 1);
     } catch (const std::bad_alloc&) {
         Fail("Not enough memory to load the track map");
         return false;
     }
     size_t offset = size_t(8) + headerLength;
-    const uint8_t* cursor = offset < image.size() ? begin + offset : end;
+    const uint8_t* cursor = offset < imageSize ? begin + offset : end;
+    image_ = begin;
     if (!CountTrackEvents(cursor, end, declared)) return false;
+    if (announced > trackCount_) {
+        char detail[80];
+        std::snprintf(detail, sizeof detail, "the header announces %u tracks, %s", announced,
+                      announced > kMaxTracks && trackCount_ == kMaxTracks
+                          ? "the first 64 are read"
+                          : "the file holds no more");
+        Warn("track %d: reading stopped at byte %zu: %s", trackCount_, size_t(next_ - begin),
+             detail);
+    }
 
     BuildTimeMaps();
     runningStatus_ = 0;
@@ -116,21 +135,22 @@ bool CTovoDoc::LoadMidiFile(const std::string& path) {
         FillTrack(i);
     for (int i = 0; i < trackCount_; ++i)
         tracks_[size_t(i)].data = nullptr;
-    if (midiFormat_ == 0 && trackCount_ == 1) SplitSingleTrack();
-
-    endSample_ = songLength_;
-    Mbt endMbt = TicksToMbt(SamplesToTicks(songLength_));
-    SetEndMbt(endMbt.measure, endMbt.beat, endMbt.tick);
-    trackMask_ = 0;
-    for (int i = 1; i < trackCount_; ++i)
-        trackMask_ |= uint64_t(1) << i;
+    image_ = nullptr;
+    if (midiFormat_ == 0) {
+        if (trackCount_ == 1) MoveChannelEvents();
+    } else if (trackCount_ > 0 && trackCount_ < kMaxTracks) {
+        const std::vector<MidiEvent>& first = tracks_[0].events;
+        if (std::any_of(first.begin(), first.end(),
+                        [](const MidiEvent& e) { return e.status < 0xF0; }))
+            MoveChannelEvents();
+    }
     return true;
 }
 
 // Pass 1: finds the chunks and counts the stored events of each. A chunk whose length runs
 // past the end of the file is read up to the end; a file with fewer chunks than its header
 // says loads those that are there (a chunk header cut short counts as missing).
-bool CTovoDoc::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared) {
+bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared) {
     runningStatus_ = 0;
     trackCount_ = 0;
     for (int i = 0; i < declared; ++i) {
@@ -149,6 +169,9 @@ bool CTovoDoc::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
         MidiTrack& track = tracks_[size_t(i)];
         track.data = data;
         track.length = available;
+        if (available < length)
+            Warn("track %d: reading stopped at byte %zu: %s", i, size_t(end - image_),
+                 "the track's length runs past the end of the file");
 
         MidiCursor c{data, data + available};
         ParsedEvent e;
@@ -160,11 +183,12 @@ bool CTovoDoc::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
         ++trackCount_;
         cursor = available < length ? end : data + available;
     }
+    next_ = cursor;
     return true;
 }
 
 // Pass 2: the label and the event records of one track, and the song length.
-void CTovoDoc::FillTrack(int index) {
+void MidiSong::FillTrack(int index) {
     MidiTrack& track = tracks_[size_t(index)];
     char number[16];
     std::snprintf(number, sizeof number, "%02d ", index);
@@ -176,8 +200,14 @@ void CTovoDoc::FillTrack(int index) {
     MidiCursor c{track.data, track.data + track.length};
     ParsedEvent e;
     while (c.pos < c.end) {
+        const uint8_t* at = c.pos;
         bool stored = ParseEvent(c, e);
-        if (!c.ok) break;
+        if (!c.ok) {
+            if (!((warnedTracks_ >> (index & 63)) & 1))
+                Warn("track %d: reading stopped at byte %zu: %s", index, size_t(at - image_),
+                     "an event runs past the end of the track");
+            break;
+        }
         ticks += e.delta;
         if (e.status == 0xFF && e.data1 == 3) AppendTrackName(track, e);
         if ((e.status & 0xF0) == 0xB0 && e.data1 == 64) pedal[e.status & 0x0F] = uint8_t(e.data2);
@@ -204,7 +234,7 @@ void CTovoDoc::FillTrack(int index) {
     }
 }
 
-void CTovoDoc::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
+void MidiSong::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
     size_t length = std::min<size_t>(e.dataLength, kMaxNameText);
     const uint8_t* text = e.data;
     const uint8_t* nul = std::find(text, text + length, uint8_t(0));
@@ -213,10 +243,11 @@ void CTovoDoc::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
     track.label.append(reinterpret_cast<const char*>(text), length);
 }
 
-// A single-track file plays through track 1: its meta and system events stay in track 0,
-// its channel events move to track 1, which ends with an end-of-track event at the time of
-// the track's last event (unless that event is a channel event).
-void CTovoDoc::SplitSingleTrack() {
+// The channel events of track 0 play through a track of their own, appended after the
+// last: track 0 keeps its meta and system events, the new track gets the channel events and
+// ends with an end-of-track event at the time of track 0's last event (unless that event is
+// a channel event). A single-track file of format 0 always splits so, into track 1.
+void MidiSong::MoveChannelEvents() {
     MidiTrack& whole = tracks_[0];
     const size_t channelEvents =
         size_t(std::count_if(whole.events.begin(), whole.events.end(),
@@ -240,12 +271,15 @@ void CTovoDoc::SplitSingleTrack() {
     whole.events = std::move(meta);
     whole.eventCount = uint32_t(whole.events.size());
 
-    MidiTrack& notes = tracks_[1];
+    const int index = trackCount_;
+    MidiTrack& notes = tracks_[size_t(index)];
     notes = MidiTrack{};
-    notes.label = "01 ";
+    char label[16];
+    std::snprintf(label, sizeof label, "%02d ", index);
+    notes.label = label;
     notes.events = std::move(channel);
     notes.eventCount = uint32_t(notes.events.size());
-    trackCount_ = 2;
+    trackCount_ = uint16_t(index + 1);
 }
 
 } // namespace hx

@@ -1,5 +1,5 @@
 // Reading single events from a track chunk: ParseEvent and FindNoteEnd.
-#include "engine/tovo_doc.h"
+#include "engine/midi_song.h"
 
 namespace hx {
 namespace {
@@ -38,7 +38,7 @@ bool ReadBlock(MidiCursor& c, ParsedEvent& e) {
 
 } // namespace
 
-bool CTovoDoc::ParseEvent(MidiCursor& c, ParsedEvent& e) {
+bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
     e = ParsedEvent{};
     if (!ReadVlq(c, e.delta)) return false;
     if (c.pos < c.end && (*c.pos & 0x80)) runningStatus_ = *c.pos++;
@@ -81,7 +81,7 @@ bool CTovoDoc::ParseEvent(MidiCursor& c, ParsedEvent& e) {
     return true;
 }
 
-uint32_t CTovoDoc::FindNoteEnd(MidiCursor c, int channel, int key, uint8_t sustain) {
+uint32_t MidiSong::FindNoteEnd(MidiCursor c, int channel, int key, uint8_t sustain) {
     const uint8_t savedStatus = runningStatus_;
     const int noteOff = 0x80 | channel, noteOn = 0x90 | channel, control = 0xB0 | channel;
     bool pending = false;

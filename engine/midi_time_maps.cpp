@@ -1,6 +1,6 @@
 // The tempo and time-signature maps of the conductor track, and the conversions between
 // ticks, output samples and measure/beat/tick that read them.
-#include "engine/tovo_doc.h"
+#include "engine/midi_song.h"
 
 #include "platform/prompts.h"
 
@@ -33,7 +33,7 @@ constexpr size_t kMaxMapRecords = 65535; // the maps' counts are 16-bit
 
 } // namespace
 
-void CTovoDoc::BuildTimeMaps() {
+void MidiSong::BuildTimeMaps() {
     timeSigMap_.clear();
     tempoMap_.clear();
     MidiCursor c;
@@ -96,7 +96,7 @@ void CTovoDoc::BuildTimeMaps() {
 }
 
 // A time signature that would give 0 ticks per beat or per measure is ignored.
-void CTovoDoc::AddTimeSignature(uint32_t t, uint8_t nn, uint8_t dd, uint8_t cc) {
+void MidiSong::AddTimeSignature(uint32_t t, uint8_t nn, uint8_t dd, uint8_t cc) {
     uint16_t tpb = uint16_t((uint32_t(cc) * division_) / 24);
     uint32_t denominator = dd < 32 ? uint32_t(1) << dd : 0;
     uint16_t tpm = uint16_t(Div(uint32_t(nn) * division_ * 4, denominator));
@@ -114,7 +114,7 @@ void CTovoDoc::AddTimeSignature(uint32_t t, uint8_t nn, uint8_t dd, uint8_t cc) 
     timeSigMap_.push_back(next);
 }
 
-uint32_t CTovoDoc::TicksToSamples(uint32_t ticks) const {
+uint32_t MidiSong::TicksToSamples(uint32_t ticks) const {
     if (tempoMap_.empty()) return 0;
     size_t i = 0;
     while (i + 1 < tempoMap_.size() && tempoMap_[i + 1].tick <= ticks)
@@ -123,7 +123,7 @@ uint32_t CTovoDoc::TicksToSamples(uint32_t ticks) const {
     return ToU32(double(q.sampleTime) + std::ceil(double(ticks - q.tick) * q.samplesPerTick));
 }
 
-uint32_t CTovoDoc::SamplesToTicks(uint32_t samples) const {
+uint32_t MidiSong::SamplesToTicks(uint32_t samples) const {
     if (tempoMap_.empty()) return 0;
     size_t i = 0;
     while (i + 1 < tempoMap_.size() && tempoMap_[i + 1].sampleTime <= samples)
@@ -132,7 +132,7 @@ uint32_t CTovoDoc::SamplesToTicks(uint32_t samples) const {
     return q.tick + ToU32(std::floor(double(samples - q.sampleTime) / q.samplesPerTick));
 }
 
-Mbt CTovoDoc::TicksToMbt(uint32_t ticks) const {
+Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
     if (timeSigMap_.empty()) return {};
     size_t i = 0;
     while (i + 1 < timeSigMap_.size() && timeSigMap_[i + 1].tick < ticks)
@@ -147,7 +147,7 @@ Mbt CTovoDoc::TicksToMbt(uint32_t ticks) const {
     return r;
 }
 
-uint32_t CTovoDoc::MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {
+uint32_t MidiSong::MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {
     if (timeSigMap_.empty()) return 0;
     const uint16_t m = uint16_t(measure - 1), b = uint16_t(beat - 1);
     auto key = [](uint32_t mm, uint32_t bb, uint32_t rr) {

@@ -1,28 +1,13 @@
 #include "engine/midi_writer.h"
 
+#include "platform/byte_order.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace hx {
 
 namespace {
-
-void PutVarLength(std::string& out, uint32_t value) {
-    char groups[5];
-    int n = 0;
-    do {
-        groups[n++] = static_cast<char>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (n > 1)
-        out.push_back(static_cast<char>(groups[--n] | 0x80));
-    out.push_back(groups[0]);
-}
-
-void PutBig(std::string& out, uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
@@ -62,7 +47,7 @@ void MidiTrackWriter::PitchBend(uint32_t tick, int channel, int bend) {
 void MidiTrackWriter::Tempo(uint32_t tick, double beatsPerMinute) {
     const auto micros = static_cast<uint32_t>(std::lround(60000000.0 / beatsPerMinute));
     std::string s = Bytes({0xFF, 0x51, 0x03});
-    PutBig(s, micros, 3);
+    AppendBe(s, micros, 3);
     Add(tick, kOther, std::move(s));
 }
 
@@ -72,10 +57,7 @@ void MidiTrackWriter::TimeSignature(uint32_t tick, int numerator, int denominato
 }
 
 void MidiTrackWriter::Name(std::string_view text) {
-    std::string s = Bytes({0xFF, 0x03});
-    PutVarLength(s, static_cast<uint32_t>(text.size()));
-    s.append(text);
-    Add(0, kOther, std::move(s));
+    Add(0, kOther, MidiMetaEvent(0x03, text));
 }
 
 uint32_t MidiTrackWriter::LastTick() const {
@@ -95,29 +77,62 @@ std::string MidiTrackWriter::Chunk(uint32_t end) const {
     std::string data;
     uint32_t now = 0;
     for (const Event* e : order) {
-        PutVarLength(data, e->tick - now);
+        data += MidiVarLength(e->tick - now);
         data += e->bytes;
         now = e->tick;
     }
-    PutVarLength(data, std::max(end, now) - now);
-    data += Bytes({0xFF, 0x2F, 0x00});
-    std::string chunk = "MTrk";
-    PutBig(chunk, static_cast<uint32_t>(data.size()), 4);
-    return chunk + data;
+    data += MidiVarLength(std::max(end, now) - now);
+    data += MidiMetaEvent(0x2F, {});
+    return MidiTrackChunk(data);
 }
 
 std::string MidiFileBytes(uint16_t division, const std::vector<MidiTrackWriter>& tracks) {
-    std::string file = "MThd";
-    PutBig(file, 6, 4);
-    PutBig(file, 1, 2);
-    PutBig(file, static_cast<uint32_t>(tracks.size()), 2);
-    PutBig(file, division, 2);
+    std::string file = MidiHeaderChunk(1, static_cast<uint16_t>(tracks.size()), division);
     uint32_t end = 0;
     for (const auto& t : tracks)
         end = std::max(end, t.LastTick());
     for (const auto& t : tracks)
         file += t.Chunk(end);
     return file;
+}
+
+std::string MidiVarLength(uint32_t value) {
+    char groups[5];
+    int n = 0;
+    do {
+        groups[n++] = static_cast<char>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    std::string out;
+    while (n > 1)
+        out.push_back(static_cast<char>(groups[--n] | 0x80));
+    out.push_back(groups[0]);
+    return out;
+}
+
+std::string MidiHeaderChunk(uint16_t format, uint16_t tracks, uint16_t division,
+                            std::string_view extra) {
+    std::string chunk = "MThd";
+    AppendBe(chunk, static_cast<uint32_t>(6 + extra.size()), 4);
+    AppendBe(chunk, format, 2);
+    AppendBe(chunk, tracks, 2);
+    AppendBe(chunk, division, 2);
+    chunk.append(extra);
+    return chunk;
+}
+
+std::string MidiTrackChunk(std::string_view events) {
+    std::string chunk = "MTrk";
+    AppendBe(chunk, static_cast<uint32_t>(events.size()), 4);
+    chunk.append(events);
+    return chunk;
+}
+
+std::string MidiMetaEvent(int type, std::string_view data) {
+    std::string event = Bytes({0xFF, type});
+    event += MidiVarLength(static_cast<uint32_t>(data.size()));
+    event.append(data);
+    return event;
 }
 
 } // namespace hx

@@ -41,4 +41,12 @@ private:
 // A format 1 file of the given tracks (track 0 is the conductor track).
 std::string MidiFileBytes(uint16_t division, const std::vector<MidiTrackWriter>& tracks);
 
+// The file's parts, for writers that place each byte themselves (tests, seed corpora).
+std::string MidiVarLength(uint32_t value);
+// The "MThd" chunk; extra bytes follow the three words and count in its length.
+std::string MidiHeaderChunk(uint16_t format, uint16_t tracks, uint16_t division,
+                            std::string_view extra = {});
+std::string MidiTrackChunk(std::string_view events);        // "MTrk", length, events
+std::string MidiMetaEvent(int type, std::string_view data); // FF, type, length, data
+
 } // namespace hx

@@ -1,10 +1,15 @@
 #include "engine/output_file.h"
 
+#include "objects/wav_file.h"
 #include "platform/atomic_file.h"
+#include "platform/byte_order.h"
 #include "platform/prompts.h"
+#include "platform/riff.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace hx {
@@ -26,20 +31,6 @@ uint64_t Length(std::FILE* f) {
     return n < 0 ? 0 : static_cast<uint64_t>(n);
 }
 
-uint32_t Le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutLe32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-void PutLe16(unsigned char* p, uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
 bool ReadAt(std::FILE* f, uint64_t pos, unsigned char* out, size_t n) {
     return Seek(f, pos) && std::fread(out, 1, n, f) == n;
 }
@@ -50,60 +41,27 @@ bool WriteLe32At(std::FILE* f, uint64_t pos, uint32_t v) {
     return Seek(f, pos) && std::fwrite(b, 1, 4, f) == 4;
 }
 
-struct ChunkHeader {
-    uint64_t pos = 0; // offset of the id
-    char id[4] = {};
-    uint32_t size = 0;
-    uint64_t Body() const { return pos + 8; }
-    uint64_t End() const { return Body() + size + (size & 1); }
-};
-
-// Looks for the chunk named id among the chunks between from and end.
-bool FindChunk(std::FILE* f, uint64_t from, uint64_t end, const char* id, ChunkHeader& out) {
-    uint64_t pos = from;
-    while (pos + 8 <= end) {
-        unsigned char h[8];
-        if (!ReadAt(f, pos, h, 8)) return false;
-        ChunkHeader c;
-        c.pos = pos;
-        std::memcpy(c.id, h, 4);
-        c.size = Le32(h + 4);
-        if (std::memcmp(c.id, id, 4) == 0) {
-            out = c;
-            return true;
-        }
-        pos = c.End();
-    }
-    return false;
-}
-
-// Finds a top-level "RIFF" chunk of form type "WAVE".
-bool FindWaveRiff(std::FILE* f, uint64_t length, ChunkHeader& riff) {
-    uint64_t pos = 0;
-    while (pos + 12 <= length) {
-        unsigned char h[12];
-        if (!ReadAt(f, pos, h, 12)) return false;
-        ChunkHeader c;
-        c.pos = pos;
-        std::memcpy(c.id, h, 4);
-        c.size = Le32(h + 4);
-        if (std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0) {
-            riff = c;
-            return true;
-        }
-        pos = c.End();
-    }
-    return false;
+RiffReader ReaderOf(std::FILE* f) {
+    return [f](uint64_t offset, unsigned char* out, size_t n) { return ReadAt(f, offset, out, n); };
 }
 
 } // namespace
 
 COutputFile::COutputFile() = default;
-COutputFile::~COutputFile() = default;
+COutputFile::~COutputFile() {
+    if (scratch_) std::fclose(scratch_);
+}
 
 COutputFile::OpenResult COutputFile::Open(const std::string& path, bool ask, bool replace,
                                           int& stereo, uint32_t rate) {
     path_ = path;
+    struct stat st;
+    const bool special = path == "-" || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                                         !S_ISDIR(st.st_mode));
+    if (special && !replace) {
+        Warn("Cannot overlay " + path + ": not a regular file");
+        return OpenResult::kFailed;
+    }
     if (!replace) {
         std::FILE* in = std::fopen(path.c_str(), "r+b");
         if (in) {
@@ -112,7 +70,7 @@ COutputFile::OpenResult COutputFile::Open(const std::string& path, bool ask, boo
                 std::fclose(in);
                 return OpenResult::kDeclined;
             }
-            bool ok = OpenExisting(in, stereo);
+            bool ok = OpenExisting(in, stereo, rate);
             std::fclose(in);
             if (!ok) {
                 Fail();
@@ -133,33 +91,52 @@ COutputFile::OpenResult COutputFile::Open(const std::string& path, bool ask, boo
     return OpenResult::kOpened;
 }
 
-bool COutputFile::OpenExisting(std::FILE* in, int& stereo) {
+bool COutputFile::OpenExisting(std::FILE* in, int& stereo, uint32_t rate) {
     uint64_t length = Length(in);
-    ChunkHeader riff;
-    if (!FindWaveRiff(in, length, riff)) {
+    const RiffReader read = ReaderOf(in);
+    RiffChunk riff;
+    uint64_t riffEnd = 0;
+    if (!FindWaveForm(read, length, riff, riffEnd)) {
         Warn("Not a valid RIFF file");
         return false;
     }
-    uint64_t riffEnd = riff.Body() + riff.size;
-    if (riff.size < 4 || riffEnd > length) riffEnd = length;
-    ChunkHeader fmt;
-    if (!FindChunk(in, riff.Body() + 4, riffEnd, "fmt ", fmt)) {
-        Warn("Bad WAV file: no format chunk");
+    RiffChunk fmt;
+    if (!FindRiffChunk(read, riff.Body() + 4, riffEnd, "fmt ", fmt)) {
+        Warn(std::string(WavReadErrorText(WavReadError::noFormat)));
         return false;
     }
-    if (fmt.size != 16) {
-        Warn("Format chunk has unexpected size");
+    unsigned char body[kWaveFormatMaxSize];
+    WaveFormatFields format;
+    if (fmt.size > kWaveFormatMaxSize) {
+        Warn(std::string(WavReadErrorText(WavReadError::formatSize)));
         return false;
     }
-    unsigned char body[16];
-    if (!ReadAt(in, fmt.Body(), body, 16)) {
-        Warn("Bad WAV file: no format chunk");
+    if (!read(fmt.Body(), body, fmt.size)) {
+        Warn(std::string(WavReadErrorText(WavReadError::noFormat)));
         return false;
     }
-    int channels = body[2] | (body[3] << 8);
+    if (!ParseWaveFormat(body, fmt.size, format)) {
+        Warn(std::string(WavReadErrorText(WavReadError::formatSize)));
+        return false;
+    }
+    if (format.tag != kWavePcmTag) {
+        Warn(std::string(WavReadErrorText(WavReadError::notPcm)));
+        return false;
+    }
+    int channels = format.channels;
     if (channels < 1 || channels > 2) {
         Warn("Existing file has " + std::to_string(channels) +
              " channels: only mono and stereo files can be overlaid");
+        return false;
+    }
+    if (format.bits != 16) {
+        Warn(std::string(WavReadErrorText(WavReadError::bits)));
+        return false;
+    }
+    if (format.rate != rate) {
+        Warn("Existing file has a sample rate of " + std::to_string(format.rate) +
+             " Hz: only a file at the output rate, " + std::to_string(rate) +
+             " Hz, can be overlaid");
         return false;
     }
     if (channels == 1 && stereo) {
@@ -169,9 +146,9 @@ bool COutputFile::OpenExisting(std::FILE* in, int& stereo) {
         UserPrompts().Show("Existing file is stereo, overlaying in stereo", Icon::Information);
         stereo = 1;
     }
-    ChunkHeader data;
-    if (!FindChunk(in, fmt.End(), riffEnd, "data", data)) {
-        Warn("Bad WAV file: no data chunk");
+    RiffChunk data;
+    if (!FindRiffChunk(read, fmt.End(), riffEnd, "data", data)) {
+        Warn(std::string(WavReadErrorText(WavReadError::noData)));
         return false;
     }
     frameSize_ = channels * 2;
@@ -206,28 +183,31 @@ bool COutputFile::CopyIntoTemp(std::FILE* in) {
 bool COutputFile::CreateNew(int stereo, uint32_t rate) {
     temp_ = std::make_unique<AtomicFile>(path_);
     if (!temp_->Open()) return false;
+    if (temp_->Direct() && !(scratch_ = std::tmpfile())) return false;
     created_ = true;
     extendable_ = true;
     frameSize_ = stereo ? 4 : 2;
-    unsigned char h[44];
-    std::memcpy(h, "RIFF", 4);
-    PutLe32(h + 4, 36);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    PutLe32(h + 16, 16);
-    PutLe16(h + 20, 1);
-    PutLe16(h + 22, static_cast<uint16_t>(stereo ? 2 : 1));
-    PutLe32(h + 24, rate);
-    PutLe32(h + 28, rate * static_cast<uint32_t>(frameSize_));
-    PutLe16(h + 32, static_cast<uint16_t>(frameSize_));
-    PutLe16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    PutLe32(h + 40, 0);
-    if (!temp_->Write(h, sizeof h)) return false;
-    file_ = temp_->Stream();
+    const std::string h = PcmWavHeader(static_cast<uint16_t>(stereo ? 2 : 1), rate, 0);
+    file_ = scratch_ ? scratch_ : temp_->Stream();
+    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) return false;
     riffStart_ = 0;
     dataStart_ = existingEnd_ = dataEnd_ = chunkPos_ = fileLength_ = 44;
     dirty_ = true;
     return true;
+}
+
+bool COutputFile::Holds(uint64_t frames) {
+    if (!file_) return false;
+    // An overlay that cannot extend the data chunk stops at the old end: it never grows.
+    if (!extendable_) return true;
+    const uint64_t end = std::max(fileLength_, dataStart_ + frames * uint64_t(frameSize_));
+    const uint64_t largest = riffStart_ + 8 + kMaxRiff;
+    if (end <= largest) return true;
+    Warn("Output file " + path_ + " would be " + std::to_string(end) +
+         " bytes, larger than a WAV file can be (" + std::to_string(largest) +
+         " bytes): render a shorter range, in mono or at a lower rate");
+    Fail();
+    return false;
 }
 
 uint32_t COutputFile::ReadChunk(int16_t* buffer, uint32_t bytes) {
@@ -299,6 +279,7 @@ bool COutputFile::Finish() {
             WriteLe32At(file_, riffStart_ + 4, static_cast<uint32_t>(fileLength_ - riffStart_ - 8));
     }
     file_ = nullptr;
+    if (ok && scratch_) ok = CopyScratchToTarget();
     if (!ok) {
         if (!writeFailed_) ReportWriteError();
         temp_->Discard();
@@ -313,6 +294,15 @@ bool COutputFile::Finish() {
         return false;
     }
     return true;
+}
+
+bool COutputFile::CopyScratchToTarget() {
+    if (std::fflush(scratch_) != 0 || std::fseek(scratch_, 0, SEEK_SET) != 0) return false;
+    std::vector<unsigned char> buf(1 << 16);
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), scratch_)) > 0)
+        if (!temp_->Write(buf.data(), n)) return false;
+    return !std::ferror(scratch_);
 }
 
 void COutputFile::Fail() {

@@ -44,13 +44,15 @@ struct RenderJob {
     bool stopped = false;          // a pass ended on Stop
     std::string statistics;        // the statistics text
     double elapsedSeconds = 0.0;   // wall-clock time of the render, exactly
-    double audioSeconds = 0.0;     // (end - start) / rate, exactly
+    double audioSeconds = 0.0;     // the range's audio rendered, in seconds, exactly
     uint64_t peakSampleBytes = 0;  // most bytes of sample audio held at once
+    uint64_t stolenVoices = 0;     // voices ended early to make room for a new note
 
     // Where the running pass stands.
     uint32_t passFirst = 0;
     uint32_t passEnd = 0;
     uint32_t passPosition = 0; // start of the chunk being rendered
+    uint32_t passReached = 0;  // end of the audio the pass has rendered
     int passIndex = 0;         // passes run so far in this Go
     uint32_t padding = 0;      // EOT padding of the current pass, in output samples
 

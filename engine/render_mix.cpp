@@ -1,12 +1,12 @@
 // MixVoices: advances the sounding voices of one track over one span between events and
 // adds them into the chunk's mix buffer, in granules of Granularity frames with the gains
-// of each granule evaluated once. Real-time rules: no allocation, no locks, no I/O here
-// (only the rare diagnostic message of a voice that cannot advance).
+// of each granule evaluated once. Real-time rules: no allocation, no locks, no I/O here.
+// A voice that ends is only marked (the pool retires it after the track's mix), and the
+// message of a voice that cannot advance goes into the diagnostic queue.
 #include "engine/tovo_doc.h"
 
 #include "engine/active_voice.h"
 #include "objects/sample_doc.h"
-#include "platform/prompts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,7 @@ struct MixSetup {
     float attenuation;
     double loopBendFactor; // 2^(bend range / 24)
     ResampleRoutine routine;
+    DiagnosticQueue* diagnostics;
     VoiceBlock block;
 };
 
@@ -148,7 +149,7 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
             k = std::min({k, n, bufferFrames});
         }
         if (k <= 0) {
-            UserPrompts().Show(v.DiagnosticText(long(k)), Icon::Exclamation);
+            m.diagnostics->Push(v.Diagnostic(long(k)));
             v.remaining = 0;
             return;
         }
@@ -172,17 +173,6 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
     }
 }
 
-ResampleRoutine RoutineFor(int method, int sourceChannels) {
-    switch (method) {
-    case 1:
-        return &ResampleBandlimited;
-    case 2:
-        return sourceChannels == 2 ? &ResampleDropStereo : &ResampleDropMono;
-    default:
-        return sourceChannels == 2 ? &ResampleLinearStereo : &ResampleLinearMono;
-    }
-}
-
 } // namespace
 
 void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcept {
@@ -193,28 +183,19 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
     m.granularity = granularity_;
     m.attenuation = attenuationFactor_;
     m.loopBendFactor = std::pow(2.0, double(bendRange_) / 24.0);
+    m.diagnostics = &diagnostics_;
     m.block.bendRange = bendRange_;
     m.block.stereo = stereoOut_;
-    for (auto it = activeVoices_.begin(); it != activeVoices_.end();) {
+    for (CActiveVoice* v = activeVoices_.First(); v; v = activeVoices_.Next(v)) {
         voiceFlag_ = 1; // any voice in the list counts, also one of another track
-        CActiveVoice& v = **it;
-        if (v.track != track) {
-            ++it;
-            continue;
-        }
-        if (resampleMethod_ < 0 || resampleMethod_ > 2)
-            UserPrompts().Show("Internal error: unrecognized resample method", Icon::Exclamation);
-        m.routine = resampler_ = RoutineFor(resampleMethod_, v.sampleDoc->Channels());
-        m.block.controllers = controllers_[v.channel & 15];
-        m.block.bend = pitchBend_[v.channel & 15];
-        m.block.pressure = channelPressure_[v.channel & 15];
-        MixOneVoice(v, m, mixPosition, frames);
-        if (v.remaining == 0) {
-            it = activeVoices_.erase(it);
-            UpdateCacheStatus();
-        } else {
-            ++it;
-        }
+        // A voice without its sample has ended and waits to be retired.
+        if (v->track != track || !v->sampleDoc) continue;
+        m.routine = resampler_ = routines_[v->sampleDoc->Channels() == 2 ? 1 : 0];
+        m.block.controllers = controllers_[v->channel & 15];
+        m.block.bend = pitchBend_[v->channel & 15];
+        m.block.pressure = channelPressure_[v->channel & 15];
+        MixOneVoice(*v, m, mixPosition, frames);
+        if (v->remaining == 0) activeVoices_.Finish(v);
     }
 }
 

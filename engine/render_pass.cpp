@@ -51,6 +51,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         soundOn_ = 0;
     };
 
+    job.passReached = firstSample;
     COutputFile file;
     if (!outputPath.empty()) {
         const bool replace = job.replaceOutput;
@@ -59,6 +60,9 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         COutputFile::OpenResult opened =
             file.Open(outputPath, askBeforeOverlay, replace, stereo, outputSampleRate_);
         stereoOut_ = stereo;
+        const uint64_t frames = endSample > firstSample ? endSample - firstSample : 0;
+        if (opened == COutputFile::OpenResult::kOpened && !file.Holds(frames))
+            opened = COutputFile::OpenResult::kFailed;
         if (opened != COutputFile::OpenResult::kOpened) {
             if (opened == COutputFile::OpenResult::kFailed) job.outputFailed = true;
             stopPlayer();
@@ -74,7 +78,8 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     const uint32_t channels = stereoOut_ ? 2 : 1;
     const uint32_t chunkFrames = outputBufferSize_ / channels;
     float* mix = mixBuffer_.get();
-    for (uint32_t pos = firstSample; pos < endSample && chunkFrames > 0;) {
+    uint32_t pos = firstSample;
+    while (pos < endSample && chunkFrames > 0) {
         job.passPosition = pos;
         const uint32_t frames = std::min(endSample - pos, chunkFrames);
         const uint32_t bytes = frames * frameBytes;
@@ -87,6 +92,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         std::fill(mix, mix + size_t(frames) * channels, 0.0f);
         RenderChunk(mix, pos, frames, trackMask);
         pos += frames;
+        job.passReached = pos;
         if (voiceFlag_) AddMixToBuffer(fillBuffer_, mix, size_t(frames) * channels);
         bool written = !file.IsOpen() || file.WriteChunk(fillBuffer_, bytes, voiceFlag_ != 0);
         if (!written) job.outputFailed = true;
@@ -105,8 +111,8 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     job.passPosition = endSample;
 
     stopPlayer();
-    while (!activeVoices_.empty())
-        activeVoices_.pop_front();
+    activeVoices_.Clear();
+    diagnostics_.Drain();
     if (layerDoc_) {
         while (layerDoc_->ReleaseOneSample()) {
         }

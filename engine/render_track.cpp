@@ -18,7 +18,6 @@
 #include "platform/prompts.h"
 
 #include <algorithm>
-#include <new>
 
 namespace hx {
 
@@ -39,8 +38,12 @@ void CTovoDoc::ResetReplay(TrackReplay& r, bool clearWrites) {
 
 void CTovoDoc::RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask) {
     for (int t = 1; t < 64; ++t) {
-        if (!((trackMask >> t) & 1) || t >= trackCount_) continue;
+        if (!((trackMask >> t) & 1) || t >= song_.TrackCount()) continue;
         RenderTrack(mix, chunkStart, frames, t);
+        // After the track's mix: its messages, its finished voices, the cache status.
+        diagnostics_.Drain();
+        activeVoices_.Retire();
+        UpdateCacheStatus();
         progress_[t] = chunkStart + frames;
         if (!showCache_) UpdateAllViews(nullptr, t);
         if (pump_) pump_();
@@ -68,13 +71,13 @@ void CTovoDoc::RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int
     // The mixer reads the track's channel state from the document.
     std::copy(std::begin(r.bend), std::end(r.bend), pitchBend_);
     std::copy(std::begin(r.pressure), std::end(r.pressure), channelPressure_);
-    if (tracks_[size_t(track)].events.empty()) return;
+    if (song_.Track(track).events.empty()) return;
     ReplayEvents(r, mix, chunkStart, frames, track, !job.referenceReplay);
 }
 
 void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t frames, int track,
                             bool record) {
-    const std::vector<MidiEvent>& events = tracks_[size_t(track)].events;
+    const std::vector<MidiEvent>& events = song_.Track(track).events;
     const size_t last = events.size() - 1;
     const uint32_t end = pos + frames;
     const uint32_t channels = stereoOut_ ? 2 : 1;
@@ -111,8 +114,10 @@ void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t f
             break;
         }
         case 0x9:
-            if (e.data2 != 0 && d >= pos)
+            if (e.data2 != 0 && d >= pos) {
+                eventTime_ = d;
                 StartVoices(track, e.data1, e.data2, uint16_t(n), e.duration, r.patch[n]);
+            }
             break;
         case 0xC:
             r.patch[n] = patchDoc_->GetPatch(e.data1 & 0xFF, true);
@@ -158,22 +163,25 @@ void CTovoDoc::StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t 
                 init.outputRate = outputSampleRate_;
                 init.layerDoc = layerDoc_.get();
                 init.stopRequest = &stopRequest_;
-                CActiveVoice* voice = new (std::nothrow) CActiveVoice(init);
+                CActiveVoice* voice = activeVoices_.Take();
+                if (!voice && activeVoices_.Retire() != 0) voice = activeVoices_.Take();
                 if (!voice) {
                     UserPrompts().Show("Error creating voice", Icon::Exclamation);
                     return;
                 }
+                voice->Start(init);
                 if (voice->LoadFailed()) job.sampleLoadFailed = true;
                 job.peakSampleBytes =
                     std::max<uint64_t>(job.peakSampleBytes, layerDoc_->CacheBytes());
                 if (voice->level != 0.0f) {
-                    activeVoices_.emplace_front(voice);
+                    if (activeVoices_.Live() >= maxVoices_ && activeVoices_.RetireOldest())
+                        ++job.stolenVoices;
+                    activeVoices_.Add(voice, eventTime_);
                     ++notesCounter_;
                 } else {
-                    delete voice;
+                    activeVoices_.GiveBack(voice);
                 }
             }
-            UpdateCacheStatus();
         }
         previous = &lp;
     }

@@ -1,14 +1,16 @@
 #include "engine/tovo_doc.h"
 
-#include "engine/active_voice.h"
 #include "engine/bank_loader.h"
 #include "engine/job_settings.h"
+#include "engine/job_values.h"
 #include "objects/layer_doc.h"
 #include "objects/patch_doc.h"
 #include "platform/profile.h"
 #include "platform/tokens.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace hx {
 namespace {
@@ -27,30 +29,28 @@ void TovoOwned::operator()(CLayerDoc* p) const noexcept {
     delete p;
 }
 
-void TovoOwned::operator()(CActiveVoice* p) const noexcept {
-    delete p;
-}
+CTovoDoc::CTovoDoc(Bank bank) : CTovoDoc(ReadJobValues(Profile(kProfileName)), bank) {}
 
-CTovoDoc::CTovoDoc(Bank bank) {
+CTovoDoc::CTovoDoc(const JobValues& v, Bank bank) {
     // Threads and tokens always exist here; the tokens are private to this process.
     realtimePossible_ = 1;
     tokens_[0] = CreateToken("TovoBuf0", 1, 1);
     tokens_[1] = CreateToken("TovoBuf1", 1, 1);
 
-    Profile profile(kProfileName);
-    outputPath_ = ReadSettingText(profile, JobKey::OutPath);
-    patchPath_ = ReadSettingText(profile, JobKey::PatchPath);
-    layerPath_ = ReadSettingText(profile, JobKey::LayerPath);
-
-    SetMaximumSampleCache(uint32_t(ReadSetting(profile, JobKey::MaximumSampleCache)));
-    outputBufferSize_ = uint32_t(ReadSetting(profile, JobKey::OutputBufferSize));
-    outputSampleRate_ = uint32_t(ReadSetting(profile, JobKey::OutputSampleRate));
-    granularity_ = int(ReadSetting(profile, JobKey::Granularity));
-    SetAttenuatorDB(int(ReadSetting(profile, JobKey::AttenuatorDB)));
-    bendRange_ = int(ReadSetting(profile, JobKey::DefaultBendRange));
-    stereoOut_ = int(ReadSetting(profile, JobKey::StereoOut));
-    strictLocking_ = int(ReadSetting(profile, JobKey::StrictBufferLocking));
-    resampleMethod_ = int(ReadSetting(profile, JobKey::ResampleMethod));
+    outputPath_ = v.outputPath;
+    patchPath_ = v.patchPath;
+    layerPath_ = v.layerPath;
+    maximumSampleCache_ = v.cacheLimit;
+    outputBufferSize_ = v.bufferSize;
+    outputSampleRate_ = v.sampleRate;
+    granularity_ = v.granularity;
+    SetAttenuatorDB(v.attenuationDb);
+    bendRange_ = v.bendRange;
+    stereoOut_ = v.stereo;
+    strictLocking_ = v.strictLocking;
+    resampleMethod_ = v.resampleMethod;
+    maxVoices_ = v.maxVoices;
+    eotPadding_ = v.eotPadding;
 
     if (bank == Bank::Skip) return;
     if (!layerPath_.empty()) LoadLayerFile();
@@ -59,17 +59,14 @@ CTovoDoc::CTovoDoc(Bank bank) {
 
 CTovoDoc::~CTovoDoc() {
     // Voices borrow samples of the layer document: they go first.
-    activeVoices_.clear();
+    activeVoices_.Free();
     patchDoc_.reset();
     layerDoc_.reset();
 }
 
-uint32_t CTovoDoc::MaximumSampleCache() {
-    return CLayerDoc::GetCacheLimit();
-}
-
 void CTovoDoc::SetMaximumSampleCache(uint32_t bytes) {
-    CLayerDoc::SetCacheLimit(bytes);
+    maximumSampleCache_ = bytes;
+    if (layerDoc_) layerDoc_->SetCacheLimit(bytes);
 }
 
 void CTovoDoc::SetAttenuatorDB(int db) {
@@ -78,7 +75,7 @@ void CTovoDoc::SetAttenuatorDB(int db) {
 }
 
 void CTovoDoc::SetTrackMask(uint64_t mask) {
-    if (trackCount_ < 64) mask &= (uint64_t(1) << trackCount_) - 1;
+    if (TrackCount() < 64) mask &= (uint64_t(1) << TrackCount()) - 1;
     trackMask_ = mask;
 }
 
@@ -116,12 +113,46 @@ void CTovoDoc::WriteConstants() const {
     put(JobKey::StereoOut, stereoOut_);
     put(JobKey::StrictBufferLocking, strictLocking_);
     put(JobKey::ResampleMethod, resampleMethod_);
+    put(JobKey::MaxVoices, maxVoices_);
 }
 
 // Replacing a bank document deletes the old one first (the layer document's cache with it).
 void CTovoDoc::LoadLayerFile() {
     layerDoc_.reset();
     layerDoc_.reset(::hx::LoadLayerFile(layerPath_).release());
+    if (layerDoc_) layerDoc_->SetCacheLimit(maximumSampleCache_);
+}
+
+void CTovoDoc::ResetControllers() {
+    for (auto& row : controllers_) {
+        std::fill(std::begin(row), std::end(row), uint8_t(0));
+        row[7] = 127;
+        row[10] = 64;
+    }
+}
+
+bool CTovoDoc::OnOpenDocument(const std::string& path) {
+    ResetControllers();
+    return TakeSong(song_.LoadFile(path, outputSampleRate_), path);
+}
+
+bool CTovoDoc::OpenSong(std::span<const uint8_t> bytes, const std::string& path) {
+    ResetControllers();
+    return TakeSong(song_.Load(bytes, outputSampleRate_), path);
+}
+
+// After a load: the whole song is the range and every track but the conductor plays.
+bool CTovoDoc::TakeSong(bool loaded, const std::string& path) {
+    if (!loaded) return false;
+    endSample_ = song_.SongLength();
+    Mbt endMbt = TicksToMbt(SamplesToTicks(endSample_));
+    SetEndMbt(endMbt.measure, endMbt.beat, endMbt.tick);
+    trackMask_ = 0;
+    for (int i = 1; i < TrackCount(); ++i)
+        trackMask_ |= uint64_t(1) << i;
+    SetPathName(path);
+    UpdateAllViews(nullptr, kHintAll);
+    return true;
 }
 
 void CTovoDoc::LoadPatchFile() {

@@ -1,4 +1,4 @@
-// CTovoDoc: the renderer's one document. It holds a loaded MIDI file (midi_file.cpp),
+// CTovoDoc: the renderer's one document. It holds a loaded MIDI song (midi_song.h),
 // the instrument bank it is played through (a patch and a layer document), the render
 // settings read from the "Hx" profile, and the state of the job that renders the file
 // (render_*.cpp, go.cpp) and plays it in real time (realtime_thread.cpp).
@@ -7,14 +7,17 @@
 #pragma once
 
 #include "audio/resampler.h"
-#include "engine/midi_track.h"
+#include "engine/diagnostic_queue.h"
+#include "engine/job_values.h"
+#include "engine/midi_song.h"
+#include "engine/voice_pool.h"
 #include "platform/document.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,6 @@ namespace hx {
 class CPatchDoc;
 class CPatch;
 class CLayerDoc;
-class CActiveVoice;
 class Token;
 class RealtimeThreadHandle; // the player thread, defined with RealtimeThread
 struct RenderJob;           // how a Go runs and what became of it (render_job.h)
@@ -36,17 +38,8 @@ using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
 struct TovoOwned {
     void operator()(CPatchDoc* p) const noexcept;
     void operator()(CLayerDoc* p) const noexcept;
-    void operator()(CActiveVoice* p) const noexcept;
 };
 template <class T> using TovoPtr = std::unique_ptr<T, TovoOwned>;
-
-// A position inside one chunk of the file image while loading: never read at or past end.
-struct MidiCursor {
-    const uint8_t* pos = nullptr;
-    const uint8_t* end = nullptr;
-    bool ok = true; // false once an event ran past end (the track ends there)
-    size_t Left() const { return size_t(end - pos); }
-};
 
 // The six job commands.
 enum TovoCommand : int {
@@ -70,39 +63,48 @@ constexpr long kHintCache = 99999; // 1..63: that track's progress
 class CTovoDoc : public Document {
 public:
     enum class Bank { Load, Skip };
-    // Sets the initial values, reads the settings, creates the tokens and (unless told to
-    // skip it, as tools that only read MIDI files do) loads the layer file, then the patch
-    // file.
+    // Sets the initial values, reads the settings of the "Hx" profile, creates the tokens
+    // and (unless told to skip it, as tools that only read MIDI files do) loads the layer
+    // file, then the patch file.
     explicit CTovoDoc(Bank bank = Bank::Load);
+    // The same with the given job values instead of the profile's (nothing is read from or
+    // written to the profile).
+    explicit CTovoDoc(const JobValues& values, Bank bank = Bank::Load);
     ~CTovoDoc() override;
 
-    // ---- MIDI file (midi_file.cpp) ----
+    // ---- MIDI file (engine/midi_song.h) ----
     bool OnNewDocument() { return true; }
     bool OnOpenDocument(const std::string& path); // false after a shown failure
-    void DeleteContents();
-    bool ParseEvent(MidiCursor& cursor, ParsedEvent& event);
-    // Ticks from the cursor to the end of the note of key on channel; sustain is the
-    // channel's pedal value at the note-on. The running status is left as it was.
-    uint32_t FindNoteEnd(MidiCursor cursor, int channel, int key, uint8_t sustain);
-    void BuildTimeMaps(); // while loading: walks track 0 of the file image
-    uint32_t TicksToSamples(uint32_t ticks) const;
-    uint32_t SamplesToTicks(uint32_t samples) const;
-    Mbt TicksToMbt(uint32_t ticks) const;
-    uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const;
+    // Opens a song from its bytes (path names the document); false after a shown failure.
+    bool OpenSong(std::span<const uint8_t> bytes, const std::string& path);
+    void DeleteContents() { song_.Clear(); }
+    bool ParseEvent(MidiCursor& cursor, ParsedEvent& event) {
+        return song_.ParseEvent(cursor, event);
+    }
+    uint32_t FindNoteEnd(MidiCursor cursor, int channel, int key, uint8_t sustain) {
+        return song_.FindNoteEnd(cursor, channel, key, sustain);
+    }
+    uint32_t TicksToSamples(uint32_t ticks) const { return song_.TicksToSamples(ticks); }
+    uint32_t SamplesToTicks(uint32_t samples) const { return song_.SamplesToTicks(samples); }
+    Mbt TicksToMbt(uint32_t ticks) const { return song_.TicksToMbt(ticks); }
+    uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {
+        return song_.MbtToTicks(measure, beat, tick);
+    }
     void ResetControllers();
 
-    bool HasMidiFile() const { return tracks_ != nullptr; }
-    uint16_t MidiFormat() const { return midiFormat_; }
-    uint16_t TrackCount() const { return trackCount_; }
-    uint16_t Division() const { return division_; }
-    const MidiTrack* Tracks() const { return tracks_.get(); }
-    const MidiTrack& Track(int i) const { return tracks_[size_t(i)]; }
-    const std::vector<TimeSigRecord>& TimeSigMap() const { return timeSigMap_; }
-    const std::vector<TempoRecord>& TempoMap() const { return tempoMap_; }
-    uint16_t TimeSigCount() const { return uint16_t(timeSigMap_.size()); }
-    uint16_t TempoCount() const { return uint16_t(tempoMap_.size()); }
-    uint8_t RunningStatus() const { return runningStatus_; }
-    uint32_t SongLength() const { return songLength_; }
+    const MidiSong& Song() const { return song_; }
+    bool HasMidiFile() const { return song_.Loaded(); }
+    uint16_t MidiFormat() const { return song_.Format(); }
+    uint16_t TrackCount() const { return song_.TrackCount(); }
+    uint16_t Division() const { return song_.Division(); }
+    const MidiTrack* Tracks() const { return song_.Tracks(); }
+    const MidiTrack& Track(int i) const { return song_.Track(i); }
+    const std::vector<TimeSigRecord>& TimeSigMap() const { return song_.TimeSigMap(); }
+    const std::vector<TempoRecord>& TempoMap() const { return song_.TempoMap(); }
+    uint16_t TimeSigCount() const { return uint16_t(song_.TimeSigMap().size()); }
+    uint16_t TempoCount() const { return uint16_t(song_.TempoMap().size()); }
+    uint8_t RunningStatus() const { return song_.RunningStatus(); }
+    uint32_t SongLength() const { return song_.SongLength(); }
     const uint8_t (&Controllers() const)[16][128] { return controllers_; }
 
     // ---- instrument bank (tovo_doc.cpp) ----
@@ -161,6 +163,7 @@ public:
     bool StopRequested() const { return stopRequest_ != 0; }
     bool ClearCacheRequested() const { return clearCacheRequest_ != 0; }
     uint32_t NotesCounter() const { return notesCounter_; }
+    uint32_t SoundingVoices() const { return activeVoices_.Live(); } // during a Go
     // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
     // the last Go (0 before the first).
     uint32_t MemoryCounter() const { return memoryCounter_; }
@@ -210,21 +213,20 @@ public:
     void SetAttenuatorDB(int db); // also sets the factor
     void SetResampleMethod(int method) { resampleMethod_ = method; }
     void SetDefaultBendRange(int range) { bendRange_ = range; }
-    // The process-wide sample cache limit (bytes) that the layer document's cache uses.
-    static uint32_t MaximumSampleCache();
-    static void SetMaximumSampleCache(uint32_t bytes);
-    // Writes the nine constants to the profile's "Constants" section.
+    // The most voices that sound at once; a note beyond it takes the voice that has sounded
+    // longest.
+    uint32_t MaxVoices() const { return maxVoices_; }
+    void SetMaxVoices(uint32_t voices) { maxVoices_ = voices; }
+    // The sample cache limit (bytes) of this document's layer document.
+    uint32_t MaximumSampleCache() const { return maximumSampleCache_; }
+    void SetMaximumSampleCache(uint32_t bytes);
+    // Writes the constants to the profile's "Constants" section.
     void WriteConstants() const;
 
 private:
     void PlayBuffers(RealtimeThreadHandle& player); // the player's loop (realtime_thread.cpp)
     bool TakeBufferToken(RealtimeThreadHandle& player, int& buffer);
-    bool LoadMidiFile(const std::string& path);
-    bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
-    void FillTrack(int index);
-    void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
-    void SplitSingleTrack();
-    void AddTimeSignature(uint32_t tick, uint8_t nn, uint8_t dd, uint8_t cc);
+    bool TakeSong(bool loaded, const std::string& path);
     // Render helpers (render_track.cpp, go.cpp).
     void ResetReplay(TrackReplay& replay, bool clearWrites);
     void ReplayEvents(TrackReplay& replay, float* mix, uint32_t chunkStart, uint32_t frames,
@@ -235,18 +237,15 @@ private:
     // Members in the order of the job document's data model.
     TovoPtr<CPatchDoc> patchDoc_;
     TovoPtr<CLayerDoc> layerDoc_;
-    uint16_t midiFormat_ = 0;
-    uint16_t trackCount_ = 0;
-    uint16_t division_ = 0;
-    std::unique_ptr<MidiTrack[]> tracks_; // null when no MIDI file is loaded
-    std::vector<TimeSigRecord> timeSigMap_;
-    std::vector<TempoRecord> tempoMap_;
+    MidiSong song_;
     ResampleRoutine resampler_ = nullptr;
-    std::list<TovoPtr<CActiveVoice>> activeVoices_; // newest first
+    VoicePool activeVoices_;           // newest first
+    ResampleRoutine routines_[2] = {}; // for mono and stereo samples, chosen at Go
+    DiagnosticQueue diagnostics_;      // raised while mixing, shown between tracks
+    uint32_t eventTime_ = 0;           // output sample of the event being replayed
     int16_t pitchBend_[16] = {};
     uint8_t controllers_[16][128] = {};
     uint8_t channelPressure_[16] = {};
-    uint8_t runningStatus_ = 0;
     int16_t* fillBuffer_ = nullptr;
     std::unique_ptr<int16_t[]> buffer0_;
     std::unique_ptr<int16_t[]> buffer1_;
@@ -258,7 +257,6 @@ private:
     uint32_t eotPadding_ = 1000; // ms
     uint32_t notesCounter_ = 0;
     uint32_t memoryCounter_ = 0;
-    uint32_t songLength_ = 0;
     uint32_t progress_[64] = {};
     std::string statusText_;
     int busy_ = 0;
@@ -291,6 +289,8 @@ private:
     int attenuationDB_ = 12;
     int resampleMethod_ = 0;
     int bendRange_ = 4;
+    uint32_t maximumSampleCache_ = 8000000;
+    uint32_t maxVoices_ = 1024;
 
     std::function<void()> pump_;
     std::shared_ptr<RenderJob> job_;

@@ -23,9 +23,8 @@ std::string Store(hx::CLayerDoc& doc) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static hx::RecordingPrompts prompts;
+    static hx::SilentPrompts prompts;
     static hx::ScopedPrompts silent(prompts);
-    prompts.Clear();
     hx::CLayerDoc doc;
     try {
         hx::CObjectArchive ar{std::string_view(reinterpret_cast<const char*>(data), size)};

@@ -39,9 +39,8 @@ void Play(const hx::CLayerParams& entry, const uint8_t* controllers) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static hx::RecordingPrompts prompts;
+    static hx::SilentPrompts prompts;
     static hx::ScopedPrompts silent(prompts);
-    prompts.Clear();
     hx::CPatchDoc doc;
     try {
         hx::CObjectArchive ar{std::string_view(reinterpret_cast<const char*>(data), size)};

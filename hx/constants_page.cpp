@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace hx::ui {
 namespace {
 
@@ -37,6 +40,7 @@ CConstantsPage::CConstantsPage(SheetValues& values, QWidget* parent)
     granularity_ = NumberEdit(this, 4239);
     attenuation_ = NumberEdit(this, 4240);
     bendRange_ = NumberEdit(this, 4249);
+    maxVoices_ = NumberEdit(this, 4251);
 
     auto* numbers = new QGroupBox(QStringLiteral("Constants"), this);
     auto* form = new QFormLayout(numbers);
@@ -47,6 +51,7 @@ CConstantsPage::CConstantsPage(SheetValues& values, QWidget* parent)
     form->addRow(Label(JobKey::Granularity), granularity_);
     form->addRow(Label(JobKey::AttenuatorDB), attenuation_);
     form->addRow(Label(JobKey::DefaultBendRange), bendRange_);
+    form->addRow(Label(JobKey::MaxVoices), maxVoices_);
 
     methods_[0] = new QRadioButton(QStringLiteral("Linear interpolation"), this);
     methods_[1] = new QRadioButton(QStringLiteral("Bandlimited interpolation"), this);
@@ -86,7 +91,8 @@ CConstantsPage::CConstantsPage(SheetValues& values, QWidget* parent)
 }
 
 QLineEdit* CConstantsPage::Field(int id) const {
-    for (QLineEdit* e : {cache_, rate_, buffer_, granularity_, attenuation_, bendRange_})
+    for (QLineEdit* e :
+         {cache_, rate_, buffer_, granularity_, attenuation_, bendRange_, maxVoices_})
         if (e->objectName() == QStringLiteral("edit%1").arg(id)) return e;
     return nullptr;
 }
@@ -100,13 +106,28 @@ void CConstantsPage::OnSetActive() {
 }
 
 void CConstantsPage::Exchange(FieldExchange& dx) {
-    const JobSetting& bend = GetJobSetting(JobKey::DefaultBendRange);
-    dx.Unsigned(cache_, values_.cacheLimit);
-    dx.Unsigned(rate_, values_.sampleRate);
-    dx.Unsigned(buffer_, values_.bufferSize);
-    dx.Int(granularity_, values_.granularity);
-    dx.Int(attenuation_, values_.attenuationDb);
-    dx.Int(bendRange_, values_.bendRange, int(bend.min), int(bend.max));
+    // The accepted range of every field is the settings table's, with the lowest values
+    // a render can run with (the command line accepts the same).
+    auto lo = [](JobKey id) { return LeastForJob(GetJobSetting(id)); };
+    auto hi = [](JobKey id) { return GetJobSetting(id).max; };
+    auto whole = [&](QLineEdit* edit, uint32_t& value, JobKey id) {
+        dx.Unsigned(edit, value, uint32_t(lo(id)), uint32_t(hi(id)));
+    };
+    auto integer = [&](QLineEdit* edit, int& value, JobKey id) {
+        // Unbounded fields keep the plain message for a value that is not a number.
+        if (lo(id) <= INT32_MIN && hi(id) >= INT32_MAX)
+            dx.Int(edit, value);
+        else
+            dx.Int(edit, value, int(std::max<int64_t>(lo(id), INT32_MIN)),
+                   int(std::min<int64_t>(hi(id), INT32_MAX)));
+    };
+    whole(cache_, values_.cacheLimit, JobKey::MaximumSampleCache);
+    whole(rate_, values_.sampleRate, JobKey::OutputSampleRate);
+    whole(buffer_, values_.bufferSize, JobKey::OutputBufferSize);
+    integer(granularity_, values_.granularity, JobKey::Granularity);
+    integer(attenuation_, values_.attenuationDb, JobKey::AttenuatorDB);
+    integer(bendRange_, values_.bendRange, JobKey::DefaultBendRange);
+    whole(maxVoices_, values_.maxVoices, JobKey::MaxVoices);
 }
 
 } // namespace hx::ui

@@ -25,7 +25,7 @@ protected:
     void OnSetActive() override;
 
 private:
-    QLineEdit *cache_, *rate_, *buffer_, *granularity_, *attenuation_, *bendRange_;
+    QLineEdit *cache_, *rate_, *buffer_, *granularity_, *attenuation_, *bendRange_, *maxVoices_;
     QRadioButton* methods_[3];
     QCheckBox* stereo_;
     QCheckBox* strict_;

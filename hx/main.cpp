@@ -1,6 +1,7 @@
 // Hx, the renderer: renders a MIDI file through an instrument bank.
 #include "hx/pictures.h"
 #include "hx/tovo_app.h"
+#include "uikit/parented_prompts.h"
 #include "uikit/qt_prompts.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Harmolith"));
     QApplication::setWindowIcon(hx::ui::PictureIcon(QStringLiteral("harmolith")));
     hx::ui::QtPrompts prompts(QStringLiteral("Harmolith"));
-    hx::ScopedPrompts installed(prompts);
+    // Message boxes are centred on the main window (or the dialog in front).
+    hx::ui::ParentedPrompts parented(prompts, QStringLiteral("Harmolith"));
+    hx::ScopedPrompts installed(parented);
     hx::ui::CTovoApp renderer;
     if (!renderer.InitInstance(QApplication::arguments().mid(1))) return 1;
     return app.exec();

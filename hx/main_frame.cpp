@@ -7,6 +7,7 @@
 #include "hx/pictures.h"
 #include "hx/tovo_view.h"
 #include "platform/prompts.h"
+#include "uikit/elided_label.h"
 #include "uikit/help_launcher.h"
 #include "uikit/recent_files.h"
 
@@ -16,10 +17,14 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace hx::ui {
 namespace {
@@ -42,13 +47,28 @@ CMainFrame::CMainFrame(CTovoDoc& doc, RecentFiles& recent, QWidget* parent)
     doc_.UpdateCacheStatus();
     RefreshCachePane();
     UpdateCommandUI();
-    resize(900, 680);
+    FitFirstSize();
 
     doc_.SetPumpHook([this] { Pump(); });
     // The command states follow the document whenever the program has nothing else to do.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
                 &CMainFrame::UpdateCommandUI);
+}
+
+void CMainFrame::FitFirstSize() {
+    QSize wanted(900, 680);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(wanted);
+        return;
+    }
+    // Room for the title bar and the borders that the window manager adds.
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size() - QSize(16, 48);
+    resize(wanted.boundedTo(room).expandedTo(minimumSizeHint()));
+    move(area.x() + std::max(0, (area.width() - width()) / 2),
+         area.y() + std::max(0, (area.height() - height() - 32) / 2));
 }
 
 CMainFrame::~CMainFrame() {
@@ -92,6 +112,9 @@ void CMainFrame::CreateActions() {
 
     for (int id : {int(kIdViewToolbar), int(kIdViewStatusBar), int(kCmdProgress), int(kCmdSound)})
         Action(id)->setCheckable(true);
+    // In the View menu a check mark shows the state; the toolbar keeps the pictures.
+    for (int id : {int(kCmdProgress), int(kCmdSound)})
+        Action(id)->setIconVisibleInMenu(false);
     Action(kIdViewToolbar)->setChecked(true);
     Action(kIdViewStatusBar)->setChecked(true);
 
@@ -177,9 +200,9 @@ void CMainFrame::CreateStatusBar() {
     readyPane_ = new QLabel(QStringLiteral("Ready"), this);
     readyPane_->setObjectName(QStringLiteral("MessagePane"));
     statusBar()->addWidget(readyPane_, 1);
-    cachePane_ = new QLabel(this);
+    cachePane_ = new ElidedLabel(this);
     cachePane_->setObjectName(QStringLiteral("CachePane"));
-    cachePane_->setMinimumWidth(kCachePaneWidth);
+    cachePane_->setFixedWidth(kCachePaneWidth);
     cachePane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addPermanentWidget(cachePane_);
     RefreshCachePane();
@@ -210,10 +233,9 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::RefreshCachePane() {
-    QString text = QString::fromStdString(doc_.StatusText());
-    if (text == cachePane_->text()) return;
-    cachePane_->setText(text);
-    cachePane_->setToolTip(text);
+    // The pane keeps its width; a text too long for it is cut short with an ellipsis and
+    // shown whole in the tool tip.
+    cachePane_->SetFullText(QString::fromStdString(doc_.StatusText()));
 }
 
 void CMainFrame::UpdateCommandUI() {
@@ -228,6 +250,8 @@ void CMainFrame::UpdateCommandUI() {
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
     bool ok = doc_.OnOpenDocument(path.toStdString());
+    // The bars of an earlier render belong to another song (or to this one as it was).
+    doc_.ClearProgress();
     if (ok) {
         doc_.SetPathName(QFileInfo(path).absoluteFilePath().toStdString());
         recent_.Add(path);

@@ -4,6 +4,8 @@
 // their enabled and checked states, and pumps the event loop while a render runs.
 #pragma once
 
+#include "uikit/elided_label.h"
+
 #include <QMainWindow>
 #include <QMap>
 
@@ -24,7 +26,7 @@ class RecentFiles;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kCachePaneWidth = 330; // at least; wider when its text needs it
+    static constexpr int kCachePaneWidth = 330; // a longer text is elided, whole in the tip
 
     CMainFrame(CTovoDoc& doc, RecentFiles& recent, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -32,7 +34,7 @@ public:
     CTovoDoc& Document() const { return doc_; }
     CTovoView* View() const { return view_; }
     QToolBar* ToolBar() const { return toolBar_; }
-    QLabel* CachePane() const { return cachePane_; }
+    ElidedLabel* CachePane() const { return cachePane_; }
     // The menu and toolbar action of a command id (null for an unknown id).
     QAction* Action(int id) const { return actions_.value(id, nullptr); }
 
@@ -63,6 +65,8 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    // 900 x 680, or less where the screen's available area is smaller, centred in it.
+    void FitFirstSize();
     QAction* AddAction(int id, const QString& text, const QString& prompt,
                        const QString& tip = QString(), const QString& icon = QString());
     void RebuildRecentMenu();
@@ -79,7 +83,7 @@ private:
     CTovoView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* readyPane_ = nullptr;
-    QLabel* cachePane_ = nullptr;
+    ElidedLabel* cachePane_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* recentAnchor_ = nullptr; // the separator after the recent files
     QList<QAction*> recentActions_;

@@ -3,34 +3,15 @@
 #include "engine/event_list.h"
 #include "engine/tovo_doc.h"
 #include "platform/prompts.h"
+#include "uikit/monospace_font.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 
 namespace hx::ui {
-namespace {
-
-// "Courier New" with a character height of 11 (its em size), or the system's fixed-width
-// font.
-QFont ListFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(11);
-    if (!QFontInfo(font).fixedPitch()) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPixelSize(11);
-        return fixed;
-    }
-    return font;
-}
-
-} // namespace
 
 CMidiPage::CMidiPage(SheetValues& values, const CTovoDoc& doc, QWidget* parent)
     : SheetPage(values, QStringLiteral("MIDI View"), parent), doc_(doc) {
@@ -39,10 +20,12 @@ CMidiPage::CMidiPage(SheetValues& values, const CTovoDoc& doc, QWidget* parent)
     events_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     events_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     events_->setUniformItemSizes(true);
-    QFont font = ListFont();
-    if (!QFontInfo(font).fixedPitch())
+    // "Courier New" with a character height of 11, or another font whose characters all
+    // have one width, so that the columns of the lines line up.
+    if (std::optional<QFont> font = MonospacedFont(QStringLiteral("Courier New"), 11))
+        events_->setFont(*font);
+    else
         UserPrompts().Show("Error creating font for event list", Icon::Exclamation);
-    events_->setFont(font);
 
     tracks_ = new QComboBox(this);
     tracks_->setObjectName(QStringLiteral("combo4091"));

@@ -8,8 +8,11 @@
 #include "hx/tracks_page.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +35,10 @@ CParameterSheet::CParameterSheet(const CTovoDoc& doc, QWidget* parent)
     }
     pages_[0]->OnSetActive();
     connect(tabs_, &QTabWidget::currentChanged, this, &CParameterSheet::TabChanged);
+    // A click on a tab, the tab bar's keys and wheel and Ctrl+Tab are checked before the
+    // tab widget sees them, so that a page with a bad field stays in front.
+    tabs_->tabBar()->installEventFilter(this);
+    tabs_->installEventFilter(this);
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons_->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -47,18 +54,47 @@ CParameterSheet::CParameterSheet(const CTovoDoc& doc, QWidget* parent)
 
 void CParameterSheet::TabChanged(int index) {
     if (index == active_) return;
-    if (!pages_[active_]->OnKillActive()) {
-        // The page that was left has a bad field: it stays in front, with the field selected.
+    if (!LeaveActivePage()) {
+        // A switch that was not checked before (none of the user's ways): go back.
         QSignalBlocker block(tabs_);
         tabs_->setCurrentIndex(active_);
-        pages_[active_]->SelectFailedField();
         return;
     }
     active_ = index;
     pages_[active_]->OnSetActive();
 }
 
+bool CParameterSheet::LeaveActivePage() {
+    if (pages_[active_]->OnKillActive()) return true;
+    pages_[active_]->SelectFailedField();
+    return false;
+}
+
+bool CParameterSheet::eventFilter(QObject* watched, QEvent* event) {
+    QTabBar* bar = tabs_->tabBar();
+    bool switching = false;
+    if (watched == bar && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        int index = bar->tabAt(press->position().toPoint());
+        switching = press->button() == Qt::LeftButton && index >= 0 && index != active_;
+    } else if (watched == bar && event->type() == QEvent::Wheel) {
+        switching = true;
+    } else if (watched == bar && event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent*>(event)->key();
+        switching = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                    key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+    } else if (watched == tabs_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switching = key->modifiers() & Qt::ControlModifier &&
+                    (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                     key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
+    }
+    if (switching && !LeaveActivePage()) return true; // the switch never happens
+    return QDialog::eventFilter(watched, event);
+}
+
 bool CParameterSheet::SetActivePage(int index) {
+    if (index != active_ && !LeaveActivePage()) return false;
     tabs_->setCurrentIndex(index);
     return tabs_->currentIndex() == index;
 }

@@ -43,8 +43,14 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void TabChanged(int index);
+    // Checks the page in front before another is shown; false (after the message, with
+    // the bad field selected) keeps it in front.
+    bool LeaveActivePage();
 
     SheetValues values_;
     QTabWidget* tabs_;

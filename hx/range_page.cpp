@@ -4,12 +4,14 @@
 #include "engine/tovo_doc.h"
 #include "uikit/field_exchange.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hx::ui {
@@ -32,6 +34,12 @@ void Exchange3(FieldExchange& dx, QLineEdit* m, QLineEdit* b, QLineEdit* t, int&
     dx.Int(m, measure, int(sm.min), int(sm.max));
     dx.Int(b, beat, int(sb.min), int(sb.max));
     dx.Int(t, tick, int(st.min), int(st.max));
+}
+
+// Empty, or only a sign so far.
+bool BeingTyped(const QLineEdit* edit) {
+    QString text = edit->text().trimmed();
+    return text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+");
 }
 
 } // namespace
@@ -112,10 +120,11 @@ CRangePage::CRangePage(SheetValues& values, const CTovoDoc& doc, QWidget* parent
     endWall_->setText(WallText(values_.endSample, doc_.OutputSampleRate()));
 
     for (QLineEdit* e : {startMeasure_, startBeat_, startTick_})
-        connect(e, &QLineEdit::textEdited, this, [this] { Edited(true); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { Edited(e, true); });
     for (QLineEdit* e : {endMeasure_, endBeat_, endTick_})
-        connect(e, &QLineEdit::textEdited, this, [this] { Edited(false); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { Edited(e, false); });
     connect(recalc_, &QPushButton::clicked, this, &CRangePage::OnRecalc);
+    connect(qApp, &QApplication::focusChanged, this, &CRangePage::FocusMoved);
 }
 
 QLineEdit* CRangePage::Field(int id) const {
@@ -133,14 +142,38 @@ void CRangePage::Exchange(FieldExchange& dx) {
     dx.Unsigned(eotPadding_, values_.eotPadding);
 }
 
-void CRangePage::Edited(bool start) {
-    // Every change reads and checks all fields; a field that does not parse shows its
-    // message and gets back the last value that did. The wall time no longer matches the
-    // fields: it stays blank until Recalc.
-    bool read = UpdateData(true);
+bool CRangePage::Unfinished() const {
+    for (QLineEdit* e : {startMeasure_, startBeat_, startTick_, endMeasure_, endBeat_, endTick_})
+        if (BeingTyped(e)) return true;
+    return false;
+}
+
+void CRangePage::Edited(QLineEdit* edit, bool start) {
+    // The wall time no longer matches the fields: it stays blank until Recalc.
     (start ? startWall_ : endWall_)->clear();
+    // A field being retyped (empty, or only a sign so far) is checked when the focus
+    // moves to another field, on Recalc and on OK.
+    if (BeingTyped(edit)) return;
+    // Every other change reads and checks all fields; a field that does not parse shows
+    // its message and gets back the last value that did.
+    bool read = UpdateData(true);
     UpdateData(false);
     if (!read) SelectFailedField();
+}
+
+void CRangePage::FocusMoved(QWidget* from, QWidget* to) {
+    const QList<QLineEdit*> fields = {startMeasure_, startBeat_, startTick_, endMeasure_,
+                                      endBeat_,      endTick_,   eotPadding_};
+    auto* left = qobject_cast<QLineEdit*>(from);
+    auto* entered = qobject_cast<QLineEdit*>(to);
+    if (!left || !entered || left == eotPadding_ || !fields.contains(left) ||
+        !fields.contains(entered) || !BeingTyped(left))
+        return;
+    // After the focus change has been delivered, so that the message box takes the focus
+    // from the field the user went to and gives it back to the unfinished one.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && Unfinished() && !UpdateData(true)) SelectFailedField();
+    });
 }
 
 void CRangePage::OnRecalc() {

@@ -34,7 +34,10 @@ protected:
     void Exchange(FieldExchange& dx) override;
 
 private:
-    void Edited(bool start);
+    void Edited(QLineEdit* edit, bool start);
+    // True while a measure/beat/tick field is empty or holds only a sign.
+    bool Unfinished() const;
+    void FocusMoved(QWidget* from, QWidget* to);
 
     const CTovoDoc& doc_;
     QLineEdit *startMeasure_, *startBeat_, *startTick_;

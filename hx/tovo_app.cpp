@@ -29,6 +29,22 @@ bool CTovoApp::SplashWanted(const QStringList& arguments) {
     return true;
 }
 
+QString CTovoApp::CommandLineText(const QStringList& arguments) {
+    QStringList parts;
+    for (const QString& a : arguments) {
+        bool plain = !a.isEmpty();
+        for (QChar c : a)
+            if (c.isSpace() || c == QLatin1Char('"')) plain = false;
+        if (plain)
+            parts << a;
+        else
+            parts << QLatin1Char('"') +
+                         QString(a).replace(QLatin1Char('"'), QLatin1String("\\\"")) +
+                         QLatin1Char('"');
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 bool CTovoApp::InitInstance(const QStringList& arguments) {
     // 1. The command line decides about the splash picture.
     bool splash = SplashWanted(arguments);
@@ -41,7 +57,7 @@ bool CTovoApp::InitInstance(const QStringList& arguments) {
     frame_->show();
     if (splash) CSplashWnd::ShowSplashScreen(frame_.get());
     // 4. No file is opened from the command line; a non-empty one is shown.
-    QString line = arguments.join(QLatin1Char(' '));
+    QString line = CommandLineText(arguments);
     if (!line.isEmpty()) UserPrompts().Show(line.toStdString(), Icon::Information);
     // 5. The resampler's tables.
     BuildSincTable();

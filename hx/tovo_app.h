@@ -30,6 +30,9 @@ public:
     // The splash picture is shown unless the program was started for automation or
     // embedding.
     static bool SplashWanted(const QStringList& arguments);
+    // The command line as it was typed: the arguments joined by blanks, an argument that
+    // is empty or holds white space or quotes in double quotes (its quotes as \").
+    static QString CommandLineText(const QStringList& arguments);
 
     CTovoDoc& Document() const { return *doc_; }
     CMainFrame& Frame() const { return *frame_; }

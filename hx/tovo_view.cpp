@@ -1,10 +1,13 @@
 #include "hx/tovo_view.h"
 
 #include "engine/tovo_doc.h"
+#include "uikit/monospace_font.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -53,9 +56,7 @@ CTovoView::CTovoView(CTovoDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc
 
     labelFont_ = QFont(QStringLiteral("MS Sans Serif"));
     labelFont_.setStyleHint(QFont::SansSerif);
-    listingFont_ = QFont(QStringLiteral("Courier New"));
-    listingFont_.setStyleHint(QFont::TypeWriter);
-    listingFont_.setFixedPitch(true);
+    listingFont_ = MonospacedFont(QStringLiteral("Courier New"), 16).value_or(QFont());
 
     // Bars are painted over what is already on the screen, without erasing it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -114,6 +115,7 @@ void CTovoView::paintEvent(QPaintEvent* event) {
     ++record_.paints;
     record_.listing = false;
     record_.bars.clear();
+    record_.labels.clear();
     Geometry g = Measure();
     if (erase_) p.fillRect(rect(), Qt::white);
 
@@ -182,20 +184,49 @@ void CTovoView::DrawRows(QPainter& p, const Geometry& g) {
     p.setPen(greyPen_);
     for (int j = 0; j < g.tracks; ++j)
         HLine(p, 100, 800, g.RowTop(j));
-    // The labels keep their shape however the window is stretched: a character cell of
-    // 25 logical units, but no taller than a row, so that many tracks never overlap.
-    const double sy = height() / double(kLogicalHeight);
-    QFont font = WithCellHeight(labelFont_, std::min(25.0, double(g.rowHeight)) * sy);
+    // The labels are drawn in the logical area with both axes scaled, like the rest of the
+    // picture, so they keep their proportion to the rows and the margin at every window
+    // size: a character cell of 25 units, but no taller than a row, so that many tracks
+    // never overlap. A label longer than the margin runs on into the time line; the row's
+    // tool tip shows it whole.
+    p.save();
+    p.setTransform(Mapping(), true);
+    QFont font = labelFont_;
+    font.setPixelSize(100);
+    const double per100 = std::max(1.0, QFontMetricsF(font).height());
+    font.setPixelSize(std::max(1, int(std::min(25.0, double(g.rowHeight)) * 100 / per100)));
     p.setFont(font);
     p.setPen(QColor(0, 0, 0));
-    QFontMetrics metrics(font);
-    int margin = DX(97);
+    const double ascent = QFontMetricsF(font).ascent();
     for (int j = 1; j < g.tracks; ++j) {
-        int y = g.RowTop(j);
         QString label = QString::fromStdString(doc_.Track(j).label);
-        label = metrics.elidedText(label, Qt::ElideRight, margin);
-        p.drawText(QPoint(DX(1) + 2, DY(y + 2) + metrics.ascent()), label);
+        p.drawText(QPointF(1, g.RowTop(j) + 2 + ascent), label);
+        record_.labels.append(label);
     }
+    p.restore();
+}
+
+int CTovoView::TrackAt(QPoint pos) const {
+    Geometry g = Measure();
+    if (g.tracks < 2 || listing_ || height() <= 0) return 0;
+    double y = pos.y() * double(kLogicalHeight) / height();
+    for (int t = 1; t < g.tracks; ++t)
+        if (y < g.RowTop(t) + double(g.rowHeight)) return t;
+    return 0;
+}
+
+bool CTovoView::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    int track = TrackAt(help->pos());
+    if (track == 0) {
+        QToolTip::hideText();
+        e->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(doc_.Track(track).label),
+                           this);
+    }
+    return true;
 }
 
 void CTovoView::DrawBar(QPainter& p, const Geometry& g, int track) {

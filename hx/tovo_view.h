@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QPen>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -39,12 +40,16 @@ public:
         int backgrounds = 0;   // how many of them drew the background
         bool listing = false;  // the last one drew the cache listing
         std::vector<int> bars; // tracks whose bars the last one drew
+        QStringList labels;    // the track labels it drew, as drawn
     };
     const PaintRecord& LastPaint() const { return record_; }
     // The window rectangle that holds track t's bar (for repainting it alone).
     QRect BarRect(int track) const;
+    // The track whose row holds pos (0 outside the rows or while the listing is shown).
+    int TrackAt(QPoint pos) const;
 
 protected:
+    bool event(QEvent* e) override; // a row's tool tip is its whole track label
     void paintEvent(QPaintEvent* event) override;
 
 private:

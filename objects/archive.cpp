@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "platform/atomic_file.h"
+#include "platform/byte_order.h"
+#include "platform/code_page.h"
 
 namespace hx {
 namespace {
@@ -21,30 +23,6 @@ constexpr size_t kFileBufferSize = 64 * 1024;
 std::map<std::string_view, const CRuntimeClass*>& Registry() {
     static std::map<std::string_view, const CRuntimeClass*> registry;
     return registry;
-}
-
-// Characters of the 8-bit code page (Windows-1252) for U+0080 to U+009F and the
-// punctuation it places there.
-struct WideToByte {
-    char16_t wide;
-    unsigned char byte;
-};
-constexpr WideToByte kCodePageExtras[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-};
-
-// One 16-bit character in the 8-bit code page; '?' where it has none.
-char ToCodePage(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    // Bytes that the code page leaves undefined map to themselves.
-    if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return static_cast<char>(c);
-    for (const auto& e : kCodePageExtras)
-        if (e.wide == c) return static_cast<char>(e.byte);
-    return '?';
 }
 
 } // namespace
@@ -123,14 +101,14 @@ bool CObjectArchive::Close() {
 // ---- primitive values ----
 
 void CObjectArchive::WriteWord(uint16_t w) {
-    const unsigned char b[2] = {static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8)};
+    unsigned char b[2];
+    PutLe16(b, w);
     Put(b, 2);
 }
 
 void CObjectArchive::WriteDword(uint32_t d) {
     unsigned char b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<unsigned char>(d >> (8 * i));
+    PutLe32(b, d);
     Put(b, 4);
 }
 
@@ -138,29 +116,20 @@ void CObjectArchive::WriteDouble(double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     unsigned char b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<unsigned char>(bits >> (8 * i));
+    PutLe(b, bits, 8);
     Put(b, 8);
 }
 
 uint16_t CObjectArchive::ReadWord() {
-    const unsigned char* b = Take(2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return GetLe16(Take(2));
 }
 
 uint32_t CObjectArchive::ReadDword() {
-    const unsigned char* b = Take(4);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    return GetLe32(Take(4));
 }
 
 double CObjectArchive::ReadDouble() {
-    const unsigned char* b = Take(8);
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= uint64_t(b[i]) << (8 * i);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return GetLeDouble(Take(8));
 }
 
 void CObjectArchive::WriteString(std::string_view s) {
@@ -208,25 +177,22 @@ std::string CObjectArchive::ReadString() {
     std::string out;
     out.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
-        const auto c = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        const auto c = static_cast<char16_t>(GetLe16(p + 2 * i));
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
-            const auto next = static_cast<char16_t>(p[2 * i + 2] | (p[2 * i + 3] << 8));
+            const auto next = static_cast<char16_t>(GetLe16(p + 2 * i + 2));
             if (next >= 0xDC00 && next < 0xE000) ++i; // one character beyond 16 bits
             out += '?';
             continue;
         }
-        out += ToCodePage(c);
+        out += WideToCodePage(c);
     }
     return out;
 }
 
 void CObjectArchive::WriteWords(const int16_t* src, size_t count) {
     std::string bytes(count * 2, '\0');
-    for (size_t i = 0; i < count; ++i) {
-        const auto v = static_cast<uint16_t>(src[i]);
-        bytes[2 * i] = static_cast<char>(v & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(v >> 8);
-    }
+    for (size_t i = 0; i < count; ++i)
+        PutLe16(reinterpret_cast<unsigned char*>(&bytes[2 * i]), static_cast<uint16_t>(src[i]));
     Put(bytes.data(), bytes.size());
 }
 
@@ -234,7 +200,7 @@ void CObjectArchive::ReadWords(int16_t* dst, size_t count) {
     if (count > Remaining() / 2) throw CArchiveException(CArchiveException::endOfFile);
     const unsigned char* p = Take(count * 2);
     for (size_t i = 0; i < count; ++i)
-        dst[i] = static_cast<int16_t>(static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
+        dst[i] = static_cast<int16_t>(GetLe16(p + 2 * i));
 }
 
 // ---- counts ----

@@ -25,39 +25,6 @@ double DefaultVolumeDb(int v) {
 const CRuntimeClass CControllerRoutingItem::classInfo{"CControllerRoutingItem", 1,
                                                       &CreateObject<CControllerRoutingItem>};
 
-void CControllerRouting::Serialize(CObjectArchive& ar) {
-    SerializeRoutingItems(ar, items_);
-}
-
-CControllerRoutingItem* CControllerRouting::GetItem(int index) const {
-    if (index < 0 || index >= GetCount()) return nullptr;
-    return items_[std::size_t(index)].get();
-}
-
-CControllerRoutingItem* CControllerRouting::Add() {
-    items_.push_back(std::make_unique<CControllerRoutingItem>());
-    return items_.back().get();
-}
-
-void CControllerRouting::Append(std::unique_ptr<CControllerRoutingItem> item) {
-    if (item) items_.push_back(std::move(item));
-}
-
-void CControllerRouting::Remove(int index) {
-    if (index < 0 || index >= GetCount()) return;
-    items_.erase(items_.begin() + index);
-}
-
-void CControllerRouting::Assign(const CControllerRouting& other) {
-    if (this == &other) return;
-    while (items_.size() > other.items_.size())
-        items_.pop_back();
-    while (items_.size() < other.items_.size())
-        items_.push_back(std::make_unique<CControllerRoutingItem>());
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        items_[i]->Assign(*other.items_[i]);
-}
-
 void CControllerRouting::Evaluate(const uint8_t* controllers, int bend, int bendRange, int pressure,
                                   float& volume, float& pitch) const {
     volume = 1.0f;

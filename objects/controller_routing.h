@@ -9,6 +9,7 @@
 
 #include "objects/archive.h"
 #include "objects/routing_item.h"
+#include "objects/routing_list.h"
 
 #include <memory>
 #include <vector>
@@ -26,29 +27,13 @@ public:
     void Assign(const CControllerRoutingItem& other) { AssignFields(other); }
 };
 
-class CControllerRouting {
+class CControllerRouting : public RoutingList<CControllerRoutingItem> {
 public:
-    int GetCount() const { return static_cast<int>(items_.size()); }
-    CControllerRoutingItem* GetItem(int index) const; // null outside the list
-    CControllerRoutingItem* Add();                    // appends a new item
-    void Append(std::unique_ptr<CControllerRoutingItem> item);
-    void Remove(int index); // deletes the item; no change outside
-    void RemoveAll() { items_.clear(); }
-
-    // Resizes to the other's count and assigns item by item.
-    void Assign(const CControllerRouting& other);
-
     // controllers: the channel's 128 controller values; bend: wheel value - 8192;
     // bendRange in semitones; pressure 0..127. Sets volume and pitch (linear factors).
     // Allocates nothing.
     void Evaluate(const uint8_t* controllers, int bend, int bendRange, int pressure, float& volume,
                   float& pitch) const;
-
-    // An object sequence of CControllerRoutingItem references.
-    void Serialize(CObjectArchive& ar);
-
-private:
-    std::vector<std::unique_ptr<CControllerRoutingItem>> items_;
 };
 
 // The value of controller number in a channel's table of 128; numbers outside 0..127

@@ -1,7 +1,9 @@
 #include "objects/krz_file.h"
 
 #include "objects/music.h"
+#include "platform/byte_order.h"
 #include "platform/prompts.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,14 +17,6 @@ constexpr size_t kHeaderSize = 88;
 constexpr size_t kMaxName = 39;
 constexpr size_t kPiece = 32768;
 
-uint32_t Be32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-uint16_t Be16(const unsigned char* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-
 struct SampleHeader {
     int rootKey;
     uint32_t start, loopStart, end;
@@ -30,8 +24,8 @@ struct SampleHeader {
 };
 
 SampleHeader ParseHeader(const unsigned char* h) {
-    return {static_cast<int8_t>(h[10]), Be32(h + 20), Be32(h + 28), Be32(h + 32),
-            static_cast<int32_t>(Be32(h + 40))};
+    return {static_cast<int8_t>(h[10]), GetBe32(h + 20), GetBe32(h + 28), GetBe32(h + 32),
+            static_cast<int32_t>(GetBe32(h + 40))};
 }
 
 std::string NameOf(const std::vector<unsigned char>& raw) {
@@ -70,12 +64,14 @@ void KrzFile::Close() {
 bool KrzFile::Open(const std::string& path) {
     Close();
     entries_.clear();
-    std::error_code ec;
-    // Only a regular file has a size to check every offset against.
-    if (std::filesystem::is_regular_file(path, ec)) file_ = std::fopen(path.c_str(), "rb");
+    // Only a regular file has a size to check every offset against; the offsets are 32-bit.
+    FileFault fault = FileFault::none;
+    file_ = OpenRegularFile(path, kMaxFile32, &fault);
     if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) {
         Close();
-        UserPrompts().Show("Error opening file " + path, Icon::Exclamation);
+        const std::string why = FileFaultText(fault);
+        UserPrompts().Show("Error opening file " + path + (why.empty() ? "" : ": " + why),
+                           Icon::Exclamation);
         return false;
     }
     long size = std::ftell(file_);
@@ -115,17 +111,17 @@ bool KrzFile::Scan() {
         return false;
     }
     if (!ReadExact(4, head + 4, 4)) return true;
-    dataOffset_ = Be32(head + 4);
+    dataOffset_ = GetBe32(head + 4);
     const int64_t end = static_cast<int32_t>(dataOffset_);
     for (int64_t block = kFirstBlock; block < end;) {
         unsigned char fixed[10];
         if (!ReadExact(uint64_t(block), fixed, 5)) break;
-        int64_t length = -int64_t(static_cast<int32_t>(Be32(fixed)));
+        int64_t length = -int64_t(static_cast<int32_t>(GetBe32(fixed)));
         // A length of 0 ends the list; a negative one would walk backwards without end.
         if (length <= 0) break;
         if (fixed[4] == 0x98 || fixed[4] == 0x99) {
             if (!ReadExact(uint64_t(block) + 8, fixed + 8, 2)) break;
-            uint16_t nameLength = Be16(fixed + 8);
+            uint16_t nameLength = GetBe16(fixed + 8);
             // The name and the header are read where they lie, even when the block's length
             // ends before them; they must lie inside the file.
             uint64_t at = uint64_t(block) + 10 + nameLength;
@@ -172,7 +168,7 @@ std::optional<KrzSample> KrzFile::Read(size_t index) {
         done += n;
     }
     for (size_t i = 0; i < s.frames; ++i) {
-        s.audio[i] = static_cast<int16_t>(uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]));
+        s.audio[i] = static_cast<int16_t>(GetBe16(bytes + 2 * i));
     }
     return s;
 }

@@ -16,13 +16,6 @@
 namespace hx {
 namespace {
 
-uint32_t g_cacheLimit = 8000000;
-
-uint32_t BytesOf(const CSample* sample) {
-    const CSampleDoc* doc = sample->GetDocument();
-    return doc ? static_cast<uint32_t>(doc->ByteSize()) : 0;
-}
-
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -64,16 +57,7 @@ void PlaceEntries(CObjectArchive& ar, std::vector<std::pair<std::string, T*>>& e
 
 CLayerDoc::CLayerDoc() = default;
 
-CLayerDoc::~CLayerDoc() {
-    cacheList_.clear(); // the samples delete their loaded documents
-}
-
-void CLayerDoc::SetCacheLimit(uint32_t bytes) {
-    g_cacheLimit = bytes;
-}
-uint32_t CLayerDoc::GetCacheLimit() {
-    return g_cacheLimit;
-}
+CLayerDoc::~CLayerDoc() = default;
 
 CLayer* CLayerDoc::FindLayer(const std::string& name, bool wantEmpty) {
     auto it = layers_.find(name);
@@ -164,18 +148,10 @@ bool CLayerDoc::DeleteSample(const std::string& name) {
             SetModifiedFlag();
         }
     }
-    RemoveFromCache(sample);
+    cache_.Remove(sample);
     samples_.erase(it);
     SetModifiedFlag();
     return true;
-}
-
-void CLayerDoc::RemoveFromCache(CSample* sample) {
-    auto it = std::find(cacheList_.begin(), cacheList_.end(), sample);
-    if (it == cacheList_.end()) return;
-    cacheBytes_ -= BytesOf(sample);
-    sample->SetDocument(nullptr);
-    cacheList_.erase(it);
 }
 
 std::string CLayerDoc::ResolveSamplePath(const std::string& path) const {
@@ -201,41 +177,7 @@ CSample* CLayerDoc::GetSample(const CLayer* layer, int key) {
     CSample* sample = nullptr;
     if (!layer || !layer->Lookup(key, sample) || !sample) return nullptr;
     if (sample->GetDocument()) return sample;
-    while (cacheBytes_ > g_cacheLimit && ReleaseOneSample()) {
-    }
-    auto doc = std::make_unique<CSampleDoc>();
-    const std::string path = ResolveSamplePath(sample->path);
-    while (!doc->Load(path)) {
-        if (!ReleaseOneSample()) {
-            UserPrompts().Show("Could not load " + sample->path, Icon::Exclamation);
-            return nullptr;
-        }
-    }
-    uint32_t bytes = static_cast<uint32_t>(doc->ByteSize());
-    sample->SetDocument(std::move(doc));
-    cacheList_.push_front(sample);
-    cacheBytes_ += bytes;
-    return sample;
-}
-
-bool CLayerDoc::ReleaseOneSample() {
-    for (auto it = cacheList_.rbegin(); it != cacheList_.rend(); ++it) {
-        CSample* sample = *it;
-        if (sample->GetDocument()->useCount > 0) continue;
-        cacheBytes_ -= BytesOf(sample);
-        sample->SetDocument(nullptr);
-        cacheList_.erase(std::next(it).base());
-        return true;
-    }
-    return false;
-}
-
-void CLayerDoc::ClearCache() {
-    for (CSample* sample : cacheList_) {
-        cacheBytes_ -= BytesOf(sample);
-        sample->SetDocument(nullptr);
-    }
-    cacheList_.clear();
+    return cache_.Load(sample, ResolveSamplePath(sample->path));
 }
 
 void CLayerDoc::Serialize(CObjectArchive& ar) {

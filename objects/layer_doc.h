@@ -1,6 +1,6 @@
 // CLayerDoc: an instrument bank's samples and layers, each under a unique, case-sensitive
 // name, the layer file that holds them, and the sample cache that loads sample audio on
-// first use and releases it under a process-wide byte limit.
+// first use and releases it under the document's own byte limit (objects/sample_cache.h).
 //
 // Layer file: a string map of CSample references (samples first), then a string map of
 // CLayer references. A key-map sample that the file creates inside a layer (instead of
@@ -14,6 +14,7 @@
 // backslashes is also tried with slashes. Messages always show the path as stored.
 #pragma once
 
+#include "objects/sample_cache.h"
 #include "platform/document.h"
 
 #include <cstdint>
@@ -58,12 +59,14 @@ public:
     // The sample cache.
     // The sample that the layer maps on key, with its audio loaded, or null.
     CSample* GetSample(const CLayer* layer, int key);
-    bool ReleaseOneSample(); // the earliest loaded document not in use
-    void ClearCache();       // every loaded document, in use or not
-    uint32_t CacheBytes() const { return cacheBytes_; }
-    const std::list<CSample*>& CacheList() const { return cacheList_; } // newest first
-    static void SetCacheLimit(uint32_t bytes); // process-wide; default 8,000,000
-    static uint32_t GetCacheLimit();
+    bool ReleaseOneSample() { return cache_.ReleaseOne(); } // the earliest not in use
+    void ClearCache() { cache_.Clear(); }                   // every one, in use or not
+    uint32_t CacheBytes() const { return cache_.Bytes(); }
+    const std::list<CSample*>& CacheList() const { return cache_.List(); } // newest first
+    // This document's cache limit in bytes (default 8,000,000).
+    void SetCacheLimit(uint32_t bytes) { cache_.SetLimit(bytes); }
+    uint32_t CacheLimit() const { return cache_.Limit(); }
+    CSampleCache& Cache() { return cache_; }
 
     // Where relative sample paths are looked for when the current directory lacks them.
     void SetFileFolder(std::string folder) { fileFolder_ = std::move(folder); }
@@ -87,14 +90,12 @@ public:
 
 private:
     void Load(CObjectArchive& ar);
-    void RemoveFromCache(CSample* sample);
     void KeepStray(std::unique_ptr<CSample> sample);
 
     std::map<std::string, std::unique_ptr<CLayer>> layers_;
     std::map<std::string, std::unique_ptr<CSample>> samples_;
     std::vector<std::unique_ptr<CSample>> strays_;
-    std::list<CSample*> cacheList_;
-    uint32_t cacheBytes_ = 0;
+    CSampleCache cache_; // declared after the samples: it goes first
     std::unique_ptr<CLayer> emptyLayer_;
     std::string fileFolder_;
 };

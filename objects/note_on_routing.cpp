@@ -58,39 +58,6 @@ void ApplyDestination(const CNoteOnRoutingItem& item, float e, float& gain, CEnv
 const CRuntimeClass CNoteOnRoutingItem::classInfo{"CNoteOnRoutingItem", 1,
                                                   &CreateObject<CNoteOnRoutingItem>};
 
-void CNoteOnRouting::Serialize(CObjectArchive& ar) {
-    SerializeRoutingItems(ar, items_);
-}
-
-CNoteOnRoutingItem* CNoteOnRouting::GetItem(int index) const {
-    if (index < 0 || index >= GetCount()) return nullptr;
-    return items_[std::size_t(index)].get();
-}
-
-CNoteOnRoutingItem* CNoteOnRouting::Add() {
-    items_.push_back(std::make_unique<CNoteOnRoutingItem>());
-    return items_.back().get();
-}
-
-void CNoteOnRouting::Append(std::unique_ptr<CNoteOnRoutingItem> item) {
-    if (item) items_.push_back(std::move(item));
-}
-
-void CNoteOnRouting::Remove(int index) {
-    if (index < 0 || index >= GetCount()) return;
-    items_.erase(items_.begin() + index);
-}
-
-void CNoteOnRouting::Assign(const CNoteOnRouting& other) {
-    if (this == &other) return;
-    while (items_.size() > other.items_.size())
-        items_.pop_back();
-    while (items_.size() < other.items_.size())
-        items_.push_back(std::make_unique<CNoteOnRoutingItem>());
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        items_[i]->Assign(*other.items_[i]);
-}
-
 void CNoteOnRouting::Apply(float& gain, CEnvelope& envelope, int key, int velocity,
                            const uint8_t* controllers) const {
     for (const auto& item : items_) {

@@ -9,6 +9,7 @@
 
 #include "objects/archive.h"
 #include "objects/routing_item.h"
+#include "objects/routing_list.h"
 
 #include <memory>
 #include <vector>
@@ -36,29 +37,13 @@ public:
     void Assign(const CNoteOnRoutingItem& other) { AssignFields(other); }
 };
 
-class CNoteOnRouting {
+class CNoteOnRouting : public RoutingList<CNoteOnRoutingItem> {
 public:
-    int GetCount() const { return static_cast<int>(items_.size()); }
-    CNoteOnRoutingItem* GetItem(int index) const; // null outside the list
-    CNoteOnRoutingItem* Add();                    // appends a new item
-    void Append(std::unique_ptr<CNoteOnRoutingItem> item);
-    void Remove(int index); // deletes the item; no change outside
-    void RemoveAll() { items_.clear(); }
-
-    // Resizes to the other's count and assigns item by item.
-    void Assign(const CNoteOnRouting& other);
-
     // Applies every item in order: gain is multiplied in place, envelope (the note's own
     // copy, prepared by the caller afterwards) has its breakpoints and release changed.
     // controllers holds the 128 controller values of the note's channel.
     void Apply(float& gain, CEnvelope& envelope, int key, int velocity,
                const uint8_t* controllers) const;
-
-    // An object sequence of CNoteOnRoutingItem references.
-    void Serialize(CObjectArchive& ar);
-
-private:
-    std::vector<std::unique_ptr<CNoteOnRoutingItem>> items_;
 };
 
 } // namespace hx

@@ -20,6 +20,11 @@ void Tell(std::string_view text) {
     UserPrompts().Show(text, Icon::Exclamation);
 }
 
+std::string CantOpenText(const std::string& path, FileFault fault) {
+    const std::string why = FileFaultText(fault);
+    return "Loading sample document: can't open file " + path + (why.empty() ? "" : ": " + why);
+}
+
 } // namespace
 
 std::string_view SampleLoadFailureText(CArchiveException::Cause cause) {
@@ -119,14 +124,15 @@ bool CSampleDoc::Load(const std::string& path) {
     if (IsWavPath(path)) return ReadWav(path);
     std::string image;
     bool opened = false;
+    FileFault fault = FileFault::none;
     try {
-        opened = ReadWholeFile(path, image);
+        opened = ReadWholeFile(path, image, kMaxFile32, &fault);
     } catch (const std::bad_alloc&) {
         FreeAudio();
         return false;
     }
     if (!opened) {
-        Tell("Loading sample document: can't open file " + path);
+        Tell(CantOpenText(path, fault));
         UserPrompts().Beep();
         return false;
     }
@@ -136,8 +142,9 @@ bool CSampleDoc::Load(const std::string& path) {
 bool CSampleDoc::ReadNative(const std::string& path) {
     std::string image;
     try {
-        if (!ReadWholeFile(path, image)) {
-            Tell("Loading sample document: can't open file " + path);
+        FileFault fault = FileFault::none;
+        if (!ReadWholeFile(path, image, kMaxFile32, &fault)) {
+            Tell(CantOpenText(path, fault));
             UserPrompts().Beep();
             return false;
         }

@@ -8,11 +8,13 @@
 #include <new>
 
 #include "platform/atomic_file.h"
+#include "platform/byte_order.h"
+#include "platform/riff.h"
+#include "platform/whole_file.h"
 
 namespace hx {
 namespace {
 
-constexpr uint32_t kFormatSize = 16;
 constexpr uint32_t kMarkerSize = 56;
 
 // Random access to the bytes of a file or of an image in memory.
@@ -59,74 +61,27 @@ private:
     uint64_t size_ = 0;
 };
 
-uint16_t Word(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Dword(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-double Double(const unsigned char* p) {
-    const uint64_t bits = uint64_t(Dword(p)) | (uint64_t(Dword(p + 4)) << 32);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-struct Chunk {
-    uint32_t size = 0;
-    uint64_t dataStart = 0;
-};
-
-// Finds the first chunk with this id whose header lies in [from, end), stepping over other
-// chunks and their pad bytes.
-bool FindChunk(Source& src, uint64_t from, uint64_t end, const char* id, Chunk& out) {
-    uint64_t pos = from;
-    while (pos + 8 <= end) {
-        unsigned char header[8];
-        if (!src.ReadFully(pos, header, 8)) return false;
-        const uint32_t size = Dword(header + 4);
-        if (std::memcmp(header, id, 4) == 0) {
-            out.size = size;
-            out.dataStart = pos + 8;
-            return true;
-        }
-        pos += 8 + uint64_t(size) + (size & 1u);
-    }
-    return false;
-}
-
-// The RIFF chunk of form "WAVE" among the top-level chunks; end is where its children end.
-bool FindWaveForm(Source& src, uint64_t& childrenStart, uint64_t& end) {
-    uint64_t pos = 0;
-    Chunk riff;
-    while (FindChunk(src, pos, src.Size(), "RIFF", riff)) {
-        unsigned char form[4];
-        if (riff.size >= 4 && src.ReadFully(riff.dataStart, form, 4) &&
-            std::memcmp(form, "WAVE", 4) == 0) {
-            childrenStart = riff.dataStart + 4;
-            end = std::min<uint64_t>(riff.dataStart + riff.size, src.Size());
-            return true;
-        }
-        pos = riff.dataStart + uint64_t(riff.size) + (riff.size & 1u);
-    }
-    return false;
+RiffReader ReaderOf(Source& src) {
+    return [&src](uint64_t offset, unsigned char* out, size_t n) {
+        return src.ReadFully(offset, out, n);
+    };
 }
 
 WavMarkers ParseMarkers(const unsigned char* p) {
     WavMarkers m;
-    m.playStart = Dword(p + 0);
-    m.playLength = Dword(p + 4);
-    m.pitch = Double(p + 8);
-    m.loopStart = Dword(p + 24);
-    m.loopLength = Dword(p + 28);
-    m.viewStart = Dword(p + 32);
-    m.viewLength = Dword(p + 36);
-    m.compensate = static_cast<int32_t>(Dword(p + 40));
+    m.playStart = GetLe32(p + 0);
+    m.playLength = GetLe32(p + 4);
+    m.pitch = GetLeDouble(p + 8);
+    m.loopStart = GetLe32(p + 24);
+    m.loopLength = GetLe32(p + 28);
+    m.viewStart = GetLe32(p + 32);
+    m.viewLength = GetLe32(p + 36);
+    m.compensate = static_cast<int32_t>(GetLe32(p + 40));
     return m;
 }
 
-WavReadError ReadAudio(Source& src, const Chunk& data, uint16_t blockAlign, WavContents& out) {
-    const uint64_t available = std::min<uint64_t>(data.size, src.Size() - data.dataStart);
+WavReadError ReadAudio(Source& src, const RiffChunk& data, uint16_t blockAlign, WavContents& out) {
+    const uint64_t available = std::min<uint64_t>(data.size, src.Size() - data.Body());
     const uint64_t frames = available / blockAlign;
     const size_t values = size_t(frames) * out.channels;
     try {
@@ -134,7 +89,7 @@ WavReadError ReadAudio(Source& src, const Chunk& data, uint16_t blockAlign, WavC
     } catch (const std::bad_alloc&) {
         return WavReadError::memory;
     }
-    const size_t got = src.ReadAt(data.dataStart, out.audio.data(), values * 2);
+    const size_t got = src.ReadAt(data.Body(), out.audio.data(), values * 2);
     if constexpr (std::endian::native == std::endian::big) {
         for (auto& v : out.audio) {
             const auto u = static_cast<uint16_t>(v);
@@ -149,82 +104,60 @@ WavReadError ReadAudio(Source& src, const Chunk& data, uint16_t blockAlign, WavC
 
 WavReadError Read(Source& src, WavContents& out) {
     out = WavContents{};
-    uint64_t pos = 0, end = 0;
-    if (!FindWaveForm(src, pos, end)) return WavReadError::notWave;
+    const RiffReader read = ReaderOf(src);
+    RiffChunk riff;
+    uint64_t end = 0;
+    if (!FindWaveForm(read, src.Size(), riff, end)) return WavReadError::notWave;
 
-    Chunk fmt;
-    if (!FindChunk(src, pos, end, "fmt ", fmt)) return WavReadError::noFormat;
-    unsigned char f[kFormatSize];
-    if (fmt.size != kFormatSize || !src.ReadFully(fmt.dataStart, f, kFormatSize))
+    RiffChunk fmt;
+    if (!FindRiffChunk(read, riff.Body() + 4, end, "fmt ", fmt)) return WavReadError::noFormat;
+    unsigned char f[kWaveFormatMaxSize];
+    WaveFormatFields format;
+    if (fmt.size > kWaveFormatMaxSize || !read(fmt.Body(), f, fmt.size) ||
+        !ParseWaveFormat(f, fmt.size, format))
         return WavReadError::formatSize;
-    const uint16_t tag = Word(f), channels = Word(f + 2), blockAlign = Word(f + 12);
-    if (tag != 1) return WavReadError::notPcm;
-    if (channels > 2) return WavReadError::channels;
-    if (Word(f + 14) != 16) return WavReadError::bits;
-    if (blockAlign == 0 || blockAlign != 2 * channels) return WavReadError::blockAlign;
-    out.channels = channels;
-    out.sampleRate = Dword(f + 4);
+    if (format.tag != kWavePcmTag) return WavReadError::notPcm;
+    if (format.channels > 2) return WavReadError::channels;
+    if (format.bits != 16) return WavReadError::bits;
+    if (format.blockAlign == 0 || format.blockAlign != 2 * format.channels)
+        return WavReadError::blockAlign;
+    out.channels = format.channels;
+    out.sampleRate = format.rate;
 
-    pos = fmt.dataStart + kFormatSize;
-    Chunk marker;
-    if (FindChunk(src, pos, end, "vQrk", marker)) {
+    uint64_t pos = fmt.End();
+    RiffChunk marker;
+    if (FindRiffChunk(read, pos, end, "vQrk", marker)) {
         unsigned char m[kMarkerSize];
-        if (marker.size != kMarkerSize || !src.ReadFully(marker.dataStart, m, kMarkerSize))
+        if (marker.size != kMarkerSize || !read(marker.Body(), m, kMarkerSize))
             return WavReadError::markerSize;
         out.hasMarkers = true;
         out.markers = ParseMarkers(m);
-        pos = marker.dataStart + kMarkerSize;
+        pos = marker.End();
     }
 
-    Chunk data;
-    if (!FindChunk(src, pos, end, "data", data)) return WavReadError::noData;
-    return ReadAudio(src, data, blockAlign, out);
-}
-
-void PutWord(std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-void PutDword(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutDouble(std::string& s, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    PutDword(s, static_cast<uint32_t>(bits));
-    PutDword(s, static_cast<uint32_t>(bits >> 32));
+    RiffChunk data;
+    if (!FindRiffChunk(read, pos, end, "data", data)) return WavReadError::noData;
+    return ReadAudio(src, data, format.blockAlign, out);
 }
 
 // Everything before the audio: RIFF header, "fmt ", "vQrk" and the "data" header.
 std::string Header(uint16_t channels, uint32_t rate, const WavMarkers& m, uint32_t dataBytes) {
-    const auto blockAlign = static_cast<uint16_t>(2 * channels);
     std::string s;
-    s += "RIFF";
-    PutDword(s, 4 + (8 + kFormatSize) + (8 + kMarkerSize) + 8 + dataBytes);
+    AppendChunkHeader(s, "RIFF", 4 + kPcmFormatChunkBytes + (8 + kMarkerSize) + 8 + dataBytes);
     s += "WAVE";
-    s += "fmt ";
-    PutDword(s, kFormatSize);
-    PutWord(s, 1);
-    PutWord(s, channels);
-    PutDword(s, rate);
-    PutDword(s, rate * blockAlign);
-    PutWord(s, blockAlign);
-    PutWord(s, 16);
-    s += "vQrk";
-    PutDword(s, kMarkerSize);
-    PutDword(s, m.playStart);
-    PutDword(s, m.playLength);
-    PutDouble(s, m.pitch);
+    AppendPcmFormatChunk(s, channels, rate);
+    AppendChunkHeader(s, "vQrk", kMarkerSize);
+    AppendLe32(s, m.playStart);
+    AppendLe32(s, m.playLength);
+    AppendLeDouble(s, m.pitch);
     s.append(8, '\0');
-    PutDword(s, m.loopStart);
-    PutDword(s, m.loopLength);
-    PutDword(s, m.viewStart);
-    PutDword(s, m.viewLength);
-    PutDword(s, static_cast<uint32_t>(m.compensate));
+    AppendLe32(s, m.loopStart);
+    AppendLe32(s, m.loopLength);
+    AppendLe32(s, m.viewStart);
+    AppendLe32(s, m.viewLength);
+    AppendLe32(s, static_cast<uint32_t>(m.compensate));
     s.append(12, '\0');
-    s += "data";
-    PutDword(s, dataBytes);
+    AppendChunkHeader(s, "data", dataBytes);
     return s;
 }
 
@@ -232,11 +165,9 @@ std::string Header(uint16_t channels, uint32_t rate, const WavMarkers& m, uint32
 void AppendAudio(std::string& s, const int16_t* audio, size_t count) {
     const size_t at = s.size();
     s.resize(at + 2 * count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto v = static_cast<uint16_t>(audio[i]);
-        s[at + 2 * i] = static_cast<char>(v & 0xFF);
-        s[at + 2 * i + 1] = static_cast<char>(v >> 8);
-    }
+    auto* bytes = reinterpret_cast<unsigned char*>(s.data() + at);
+    for (size_t i = 0; i < count; ++i)
+        PutLe16(bytes + 2 * i, static_cast<uint16_t>(audio[i]));
 }
 
 // The data size, or false when the file could not state it in 32 bits.
@@ -255,6 +186,10 @@ std::string_view WavReadErrorText(WavReadError error) {
         return "";
     case WavReadError::open:
         return "Error opening file";
+    case WavReadError::notRegular:
+        return "Error opening file: not a regular file";
+    case WavReadError::tooLarge:
+        return "Error opening file: larger than 4 GiB, more than a WAV file can hold";
     case WavReadError::notWave:
         return "Not a valid WAVE file";
     case WavReadError::noFormat:
@@ -280,9 +215,12 @@ std::string_view WavReadErrorText(WavReadError error) {
 }
 
 WavReadError ReadWavFile(const std::string& path, WavContents& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    FileFault fault;
+    std::FILE* f = OpenRegularFile(path, kMaxWavFileBytes, &fault);
     if (!f) {
         out = WavContents{};
+        if (fault == FileFault::notRegular) return WavReadError::notRegular;
+        if (fault == FileFault::tooLarge) return WavReadError::tooLarge;
         return WavReadError::open;
     }
     FileSource src(f);

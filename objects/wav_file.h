@@ -26,6 +26,8 @@ struct WavMarkers {
 enum class WavReadError {
     none,
     open,       // the file cannot be opened
+    notRegular, // a device, FIFO or socket
+    tooLarge,   // larger than a RIFF file can be (its 32-bit size and 8-byte header)
     notWave,    // no RIFF chunk of form "WAVE"
     noFormat,   // no "fmt " chunk
     formatSize, // "fmt " is not 16 bytes (or is cut short)
@@ -37,6 +39,9 @@ enum class WavReadError {
     noData,     // no "data" chunk after the format (and marker) chunk
     memory,     // no memory for the audio
 };
+
+// The most a WAV file can hold: the RIFF chunk's header and its 32-bit size.
+constexpr uint64_t kMaxWavFileBytes = 8 + 0xFFFFFFFFull;
 
 // The message shown for a read failure.
 std::string_view WavReadErrorText(WavReadError error);

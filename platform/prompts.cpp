@@ -1,5 +1,6 @@
 #include "platform/prompts.h"
 
+#include <atomic>
 #include <iostream>
 
 namespace hx {
@@ -10,7 +11,13 @@ StderrPrompts& DefaultPrompts() {
     return prompts;
 }
 
-Prompts* g_installed = nullptr;
+std::atomic<Prompts*> g_installed{nullptr};
+
+// Whole lines on stderr when several threads prompt at once.
+std::mutex& StderrMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 Answer AcceptFor(Buttons b, bool accept) {
     switch (b) {
@@ -27,13 +34,12 @@ Answer AcceptFor(Buttons b, bool accept) {
 } // namespace
 
 Prompts& UserPrompts() {
-    return g_installed ? *g_installed : DefaultPrompts();
+    Prompts* installed = g_installed.load(std::memory_order_acquire);
+    return installed ? *installed : DefaultPrompts();
 }
 
 Prompts* InstallPrompts(Prompts* p) {
-    Prompts* previous = g_installed;
-    g_installed = p;
-    return previous;
+    return g_installed.exchange(p, std::memory_order_acq_rel);
 }
 
 std::string_view IconName(Icon icon) {
@@ -79,24 +85,54 @@ std::string_view AnswerName(Answer a) {
 }
 
 void StderrPrompts::Show(std::string_view text, Icon) {
+    std::lock_guard lock(StderrMutex());
     std::cerr << prefix_ << ": " << text << '\n';
 }
 
 Answer StderrPrompts::Ask(std::string_view text, Buttons buttons, Icon) {
     Answer a = AcceptFor(buttons, policy_ == Policy::Accept);
+    std::lock_guard lock(StderrMutex());
     std::cerr << prefix_ << ": " << text << " [" << AnswerName(a) << "]\n";
     return a;
 }
 
 void StderrPrompts::Beep() {
+    std::lock_guard lock(StderrMutex());
     std::cerr << '\a' << std::flush;
 }
 
+void RecordingPrompts::Script(Answer a) {
+    std::lock_guard lock(mutex_);
+    script_.push_back(a);
+}
+
+void RecordingPrompts::SetDefaultAnswer(Answer a) {
+    std::lock_guard lock(mutex_);
+    defaultAnswer_ = a;
+}
+
+void RecordingPrompts::Beep() {
+    std::lock_guard lock(mutex_);
+    ++beeps_;
+}
+
+int RecordingPrompts::Beeps() const {
+    std::lock_guard lock(mutex_);
+    return beeps_;
+}
+
+size_t RecordingPrompts::Unanswered() const {
+    std::lock_guard lock(mutex_);
+    return script_.size();
+}
+
 void RecordingPrompts::Show(std::string_view text, Icon icon) {
+    std::lock_guard lock(mutex_);
     entries_.push_back({std::string(text), icon, false, Buttons::Ok, Answer::Ok});
 }
 
 Answer RecordingPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) {
+    std::lock_guard lock(mutex_);
     Answer a = defaultAnswer_;
     if (!script_.empty()) {
         a = script_.front();
@@ -111,6 +147,7 @@ Answer RecordingPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) 
 }
 
 std::vector<std::string> RecordingPrompts::Texts() const {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> texts;
     texts.reserve(entries_.size());
     for (const Entry& e : entries_)
@@ -119,6 +156,7 @@ std::vector<std::string> RecordingPrompts::Texts() const {
 }
 
 void RecordingPrompts::Clear() {
+    std::lock_guard lock(mutex_);
     entries_.clear();
     script_.clear();
     beeps_ = 0;

@@ -1,9 +1,12 @@
 // The one way the core speaks to the user: show a message, ask with buttons, beep.
 // One implementation is installed process-wide; GUIs install a dialog one, the command
-// line a terminal one, tests a recording one with scripted answers.
+// line a terminal one, tests a recording one with scripted answers. Any thread may prompt:
+// the installed pointer is atomic, and every implementation here may be called from
+// several threads at once (an installed implementation must outlive every prompt it takes).
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +72,8 @@ public:
     void Beep() override {}
 };
 
-// Records every prompt; answers questions from a script (then a default).
+// Records every prompt; answers questions from a script (then a default). Entries() is for
+// reading once no other thread prompts; Texts() and the counts may be read at any time.
 class RecordingPrompts : public Prompts {
 public:
     struct Entry {
@@ -80,19 +84,20 @@ public:
         Answer answer;   // what was returned (Ok for Show)
     };
 
-    void Script(Answer a) { script_.push_back(a); }
-    void SetDefaultAnswer(Answer a) { defaultAnswer_ = a; }
+    void Script(Answer a);
+    void SetDefaultAnswer(Answer a);
     void Show(std::string_view text, Icon icon) override;
     Answer Ask(std::string_view text, Buttons buttons, Icon icon) override;
-    void Beep() override { ++beeps_; }
+    void Beep() override;
 
     const std::vector<Entry>& Entries() const { return entries_; }
     std::vector<std::string> Texts() const;
-    int Beeps() const { return beeps_; }
-    size_t Unanswered() const { return script_.size(); }
+    int Beeps() const;
+    size_t Unanswered() const;
     void Clear();
 
 private:
+    mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     std::deque<Answer> script_;
     Answer defaultAnswer_ = Answer::Ok;

@@ -1,8 +1,8 @@
 #include "platform/system.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,17 +49,23 @@ std::string ProgramFolder() {
 }
 
 MemoryStatus QueryMemoryStatus() {
+    // A fixed buffer and plain reads: the render asks for this between tracks, where it
+    // allocates nothing.
     MemoryStatus status;
-    std::ifstream in("/proc/meminfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string key;
-        uint64_t kb = 0;
-        fields >> key >> kb;
-        if (key == "MemTotal:") status.totalBytes = kb * 1024;
-        if (key == "MemAvailable:") status.availableBytes = kb * 1024;
+    char text[4096];
+    ssize_t n = -1;
+    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
     }
+    text[n > 0 ? n : 0] = 0;
+    auto kilobytes = [&](const char* key) -> uint64_t {
+        const char* at = std::strstr(text, key);
+        return at ? std::strtoull(at + std::strlen(key), nullptr, 10) : 0;
+    };
+    status.totalBytes = kilobytes("MemTotal:") * 1024;
+    status.availableBytes = kilobytes("MemAvailable:") * 1024;
     if (status.totalBytes > 0 && status.availableBytes <= status.totalBytes)
         status.loadPercent =
             int(100 * (status.totalBytes - status.availableBytes) / status.totalBytes);

@@ -4,6 +4,7 @@
 #include "platform/prompts.h"
 #include "sampleops/pitch_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -37,6 +38,35 @@ uint32_t BestLag(const int16_t* x, size_t stride, uint32_t lo, uint32_t hi) {
     return best;
 }
 
+// How far above the smallest relative difference a dip of the first search may lie.
+constexpr double kFirstDipTolerance = 0.01;
+
+// The first search. When the period is not a whole number of frames no lag matches the
+// audio exactly, and the smallest difference tends to fall on a long lag that happens to lie
+// close to a multiple of the period, an octave or more below the fundamental. So each lag's
+// difference is taken relative to the mean difference of the lags up to it (on audio that
+// changes slowly the shortest lags differ little without being periods; relative to their
+// own mean they stand at 1), and the search takes the shortest lag that is a dip (lower
+// than the lag before it, not higher than the lag after it) within 0.01 of the smallest
+// relative difference. Where no dip qualifies, the lag with the smallest relative
+// difference is taken, the first on ties.
+uint32_t FirstLag(const int16_t* x, size_t stride, uint32_t lo, uint32_t hi) {
+    std::vector<double> relative(hi - lo + 1);
+    double running = 0;
+    uint32_t smallest = 0;
+    for (uint32_t i = 0; i < relative.size(); ++i) {
+        const double d = AverageSquaredDifference(x, stride, lo + i);
+        running += d;
+        relative[i] = running > 0 ? d * (i + 1) / running : 1.0;
+        if (relative[i] < relative[smallest]) smallest = i;
+    }
+    const double limit = relative[smallest] + kFirstDipTolerance;
+    for (uint32_t i = 1; i < smallest; ++i)
+        if (relative[i] < relative[i - 1] && relative[i] <= relative[i + 1] && relative[i] <= limit)
+            return lo + i;
+    return lo + smallest;
+}
+
 constexpr const char* kTooClose = "The selection range is too close to the end of the sample "
                                   "(or the sample is too small to guess).";
 
@@ -63,13 +93,19 @@ std::optional<PitchSearch> EstimatePitch(std::span<const int16_t> audio, uint32_
     const int16_t* x = audio.data() + size_t(selectionStart) * stride;
 
     PitchSearch s;
-    s.firstLag = s.bestLag = BestLag(x, stride, lagMin, lagMax);
+    s.firstLag = s.bestLag = FirstLag(x, stride, lagMin, lagMax);
     for (;;) {
         uint64_t lo = uint64_t(s.bestLag) * 195 / 100, hi = uint64_t(s.bestLag) * 205 / 100;
         if (hi > lagCap) break;
         // A best lag of 1 would give the window 1..2 again and again; the octave search
         // always moves above the current best.
         if (lo <= s.bestLag) lo = s.bestLag + 1;
+        // Once the best lag spans several periods, the window of 195 % to 205 % holds
+        // more than one multiple of the period; one that is not the double would be taken
+        // as the double. The window is kept within half a period of the double.
+        const uint64_t half = s.bestLag / (2 * s.multiplier);
+        lo = std::max<uint64_t>(lo, 2ull * s.bestLag - half);
+        hi = std::min<uint64_t>(hi, 2ull * s.bestLag + half);
         s.bestLag = BestLag(x, stride, uint32_t(lo), uint32_t(hi));
         s.refinement.push_back({uint32_t(lo), uint32_t(hi), s.bestLag});
         s.multiplier *= 2;

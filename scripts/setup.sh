@@ -2,11 +2,14 @@
 # Installs the Debian packages that building, testing and running Harmolith need.
 # Idempotent and quick when everything is present; uses sudo only when not root.
 # Reaches no network but the Debian package registry.
+#
+#   scripts/setup.sh          what building, testing and running need
+#   scripts/setup.sh bench    that, plus the peers and songs bench/peers.sh compares with
 set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang-format
   # core libraries
   portaudio19-dev libcli11-dev nlohmann-json3-dev
   # GUI
@@ -16,6 +19,14 @@ PACKAGES=(
   # checking renders and running the GUI on a virtual display
   sox xvfb xauth
 )
+# The "bench" group: other synthesizers, their SoundFont and the songs to compare on.
+BENCH_PACKAGES=(fluidsynth timidity timgm6mb-soundfont openttd-openmsx planetblupi-music-midi bc)
+for group in "$@"; do
+  case $group in
+  bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;
+  *) echo "setup: unknown package group $group (known: bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "platform/prompts.h"
 #include "platform/system.h"
+#include "uikit/help_window.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -17,13 +18,15 @@ QString HelpPage(const QString& page) {
 
 bool LaunchHelp(const QString& page, const QString& anchor) {
     QString path = HelpPage(page);
-    if (!path.isEmpty()) {
-        QUrl url = QUrl::fromLocalFile(path);
-        if (!anchor.isEmpty()) url.setFragment(anchor);
-        if (QDesktopServices::openUrl(url)) return true;
+    if (path.isEmpty()) {
+        UserPrompts().Show("Failed to launch help.", Icon::Exclamation);
+        return false;
     }
-    UserPrompts().Show("Failed to launch help.", Icon::Exclamation);
-    return false;
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!anchor.isEmpty()) url.setFragment(anchor);
+    // Without a browser on the desktop the guide opens in a window of our own.
+    if (!QDesktopServices::openUrl(url)) ShowHelpWindow(url);
+    return true;
 }
 
 } // namespace hx::ui

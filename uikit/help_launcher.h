@@ -1,7 +1,7 @@
 // Opens the program's user's guide (HTML pages in the help folder of the program folder:
 // beside the program in the build tree, <prefix>/share/harmolith/help when installed) in
-// the desktop's browser. When the page is missing or cannot be shown, the user sees
-// "Failed to launch help.".
+// the desktop's browser, or in the program's own help window where the desktop has no
+// browser. When the page is missing, the user sees "Failed to launch help.".
 #pragma once
 
 #include <QString>

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
 
 namespace hx::ui {
 namespace {
@@ -26,19 +28,27 @@ QString FromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-} // namespace
+// The application, when the caller is on another thread than the application's.
+QCoreApplication* ForeignThreadApp() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread() ? app : nullptr;
+}
 
-void QtPrompts::Show(std::string_view text, Icon icon) {
-    QMessageBox box(ToQt(icon), caption_, FromUtf8(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void ShowBox(const QString& caption, const QString& text, Icon icon) {
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
-Answer QtPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) {
+Answer AskBox(const QString& caption, const QString& text, Buttons buttons, Icon icon) {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     if (buttons == Buttons::OkCancel) set = QMessageBox::Ok | QMessageBox::Cancel;
     if (buttons == Buttons::YesNo) set = QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(ToQt(icon), caption_, FromUtf8(text), set, QApplication::activeWindow());
+    QMessageBox box(ToQt(icon), caption, text, set, QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;
@@ -51,8 +61,39 @@ Answer QtPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) {
     }
 }
 
+} // namespace
+
+void QtPrompts::Show(std::string_view text, Icon icon) {
+    QString message = FromUtf8(text);
+    if (OnGuiThread()) {
+        ShowBox(caption_, message, icon);
+    } else if (QCoreApplication* app = ForeignThreadApp()) {
+        // The prompts may be gone when the GUI thread gets to it: the box takes copies.
+        QMetaObject::invokeMethod(
+            app, [caption = caption_, message, icon] { ShowBox(caption, message, icon); },
+            Qt::QueuedConnection);
+    }
+}
+
+Answer QtPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) {
+    QString message = FromUtf8(text);
+    if (OnGuiThread()) return AskBox(caption_, message, buttons, icon);
+    Answer answer = buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    if (QCoreApplication* app = ForeignThreadApp()) {
+        QMetaObject::invokeMethod(
+            app, [&] { answer = AskBox(caption_, message, buttons, icon); },
+            Qt::BlockingQueuedConnection);
+    }
+    return answer;
+}
+
 void QtPrompts::Beep() {
-    QApplication::beep();
+    if (OnGuiThread()) {
+        QApplication::beep();
+    } else if (QCoreApplication* app = ForeignThreadApp()) {
+        QMetaObject::invokeMethod(
+            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    }
 }
 
 } // namespace hx::ui

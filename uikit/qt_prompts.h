@@ -1,4 +1,8 @@
-// Prompts shown as modal message boxes with the program's caption.
+// Prompts shown as modal message boxes with the program's caption, always on the GUI
+// thread: a message raised on another thread is handed to the GUI thread (Show and Beep
+// return at once; Ask waits there for the answer, so the GUI thread must not be waiting
+// for the asking thread meanwhile). Without a running application a message from another
+// thread goes nowhere and Ask gives the accepting answer.
 #pragma once
 
 #include "platform/prompts.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -64,23 +65,59 @@ TEST(SincTable, IsAWindowedSincWithEightStepsPerZeroCrossing) {
         EXPECT_EQ(d[m], t[m + 1] - t[m]) << m;
 }
 
-// Every entry exactly as the table is defined: the sinc of k times the single-precision
-// pi/8 stored as a float, then windowed in double precision (0.54 as a float) and stored
-// as a float again.
-TEST(SincTable, EntriesAreBuiltInTheirStatedPrecision) {
+// The gain of the interpolation at every phase between two frames: a constant signal read
+// at position i + phase comes out at its own level whatever the phase, so the kernel adds
+// no ripple at the frame rate (which would sound as a tone at the sample's own rate).
+TEST(SincTable, GainIsUnityAtEveryPhase) {
     BuildSincTable();
-    std::array<float, 49> expected{};
-    expected[24] = 1.0f;
-    for (int k = 1; k <= 23; ++k) {
-        const double x = k * static_cast<double>(0.3926991f);
-        expected[24 - k] = expected[24 + k] = static_cast<float>(std::sin(x) / x);
+    const std::vector<std::int16_t> flat(200, 16384);
+    double lowest = 2.0, highest = 0.0;
+    for (double step : {1.0, 0.5, 0.25}) {
+        for (int k = 0; k < 64; ++k) {
+            const double phase = k / 64.0;
+            const Result r =
+                Resample(ResamplerMethod::Bandlimited, flat, 1, 1, 100.0 + phase, step, 1);
+            const double gain = r.out[0] / 16384.0;
+            lowest = std::min(lowest, gain);
+            highest = std::max(highest, gain);
+        }
     }
-    for (int i = 0; i < 49; ++i) {
-        const double w = static_cast<double>(0.54f) - 0.46 * std::cos(i * 0.1308996938995747);
-        expected[i] = static_cast<float>(expected[i] * w);
+    EXPECT_GT(lowest, 0.99);
+    EXPECT_LT(highest, 1.01);
+}
+
+// Read at a step of 2 the audio is halved in rate: a sine above the new half rate must be
+// taken away rather than fold back below it, while one well below it passes. Measured as
+// the energy out over the energy in, after the kernel has filled.
+double EnergyRatio(ResamplerMethod method, double cyclesPerFrame, double step) {
+    const int frames = 4096;
+    std::vector<std::int16_t> sine(frames);
+    for (int i = 0; i < frames; ++i)
+        sine[i] =
+            static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * M_PI * cyclesPerFrame * i)));
+    const int n = static_cast<int>((frames - 200) / step);
+    const Result r = Resample(method, sine, 1, 1, 100.0, step, n);
+    double out = 0;
+    for (float v : r.out)
+        out += double(v) * v;
+    return out / n / (16000.0 * 16000.0 / 2);
+}
+
+TEST(SincTable, StepOfTwoKeepsThePassBandAndStopsWhatWouldFoldBack) {
+    BuildSincTable();
+    double passLow = 10, stopHigh = 0, linearStop = 0;
+    for (double f = 0.01; f <= 0.1; f += 0.01)
+        passLow = std::min(passLow, EnergyRatio(ResamplerMethod::Bandlimited, f, 2.0));
+    for (double f = 0.3; f <= 0.49; f += 0.01) {
+        stopHigh = std::max(stopHigh, EnergyRatio(ResamplerMethod::Bandlimited, f, 2.0));
+        linearStop = std::max(linearStop, EnergyRatio(ResamplerMethod::Linear, f, 2.0));
     }
-    for (int i = 0; i < 49; ++i)
-        EXPECT_EQ(SincTable()[i], expected[i]) << i;
+    // Within a few tenths of a dB in the pass band; more than 35 dB down where the sine
+    // would fold back below the new half rate, where reading every other frame (linear
+    // interpolation at whole positions) keeps all of it.
+    EXPECT_GT(passLow, 0.95);
+    EXPECT_LT(10 * std::log10(stopHigh), -35.0);
+    EXPECT_GT(10 * std::log10(linearStop), -1.0);
 }
 
 // The position stepped as the routines define it, in extended precision.

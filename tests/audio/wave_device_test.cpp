@@ -1,13 +1,13 @@
 // The wave output device: two headers at most, loop counts for short loops, closing, the
-// tokens released by completions, its messages, sample playback, and the capture output
+// tokens released by completions, its messages, fed loops, and the capture output
 // writing exactly what was played.
 #include "audio/wave_device.h"
 
 #include "audio/audio_backend.h"
 #include "audio/audio_backend_queue.h"
-#include "objects/sample_doc.h"
 #include "platform/prompts.h"
 #include "platform/tokens.h"
+#include "scripted_audio.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,102 +23,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ReadFile;
+using test::ScriptedBackend;
 using test::TempFolder;
 
-// What the scripted output saw and what it is told to answer.
-struct Script {
-    bool supports = true;
-    int openError = kAudioOk;
-    int prepareError = kAudioOk;
-    int writeError = kAudioOk;
-    std::mutex mutex;
-    std::vector<WaveBlock> written;
-    std::vector<int> outstanding; // headers written and not yet reported
-    CompletionNotifier* notifier = nullptr;
-
-    // Reports the oldest outstanding block as played, and waits until it is reported.
-    void CompleteOldest() {
-        int header;
-        {
-            std::lock_guard lock(mutex);
-            ASSERT_FALSE(outstanding.empty());
-            header = outstanding.front();
-            outstanding.erase(outstanding.begin());
-        }
-        notifier->Post(header);
-        notifier->Flush();
-    }
-    size_t Outstanding() {
-        std::lock_guard lock(mutex);
-        return outstanding.size();
-    }
-};
-
-// An output that plays nothing by itself: blocks finish when the test says so.
-class ScriptedBackend : public AudioBackend {
-public:
-    explicit ScriptedBackend(std::shared_ptr<Script> s) : s_(std::move(s)) {}
-    ~ScriptedBackend() override { Close(); }
-    bool Supports(const WaveFormat&) override { return s_->supports; }
-    int Open(const WaveFormat&, Done done) override {
-        if (s_->openError) return s_->openError;
-        notifier_.Start(std::move(done));
-        s_->notifier = &notifier_;
-        return kAudioOk;
-    }
-    int Prepare(const WaveBlock& b) override {
-        return s_->prepareError ? s_->prepareError : AudioBackend::Prepare(b);
-    }
-    int Write(const WaveBlock& b) override {
-        if (s_->writeError) return s_->writeError;
-        std::lock_guard lock(s_->mutex);
-        s_->written.push_back(b);
-        s_->outstanding.push_back(b.header);
-        return kAudioOk;
-    }
-    void BreakLoop() override {}
-    void Reset() override {
-        std::vector<int> returned;
-        {
-            std::lock_guard lock(s_->mutex);
-            returned.swap(s_->outstanding);
-        }
-        for (int h : returned)
-            notifier_.Post(h);
-        notifier_.Flush();
-    }
-    void Close() override {
-        Reset();
-        notifier_.Stop();
-    }
-    std::string ErrorText(int code) const override {
-        return code == 77 ? "The scripted output failed." : AudioBackend::ErrorText(code);
-    }
-
-private:
-    std::shared_ptr<Script> s_;
-    CompletionNotifier notifier_;
-};
-
-class WaveDeviceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ =
-            SetAudioBackendFactory([s = script_] { return std::make_unique<ScriptedBackend>(s); });
-        SetWaveMinimumLoop(0);
-    }
-    void TearDown() override {
-        CloseWaveDevice();
-        SetAudioBackendFactory(previous_);
-        SetWaveMinimumLoop(0);
-    }
-
-    std::shared_ptr<Script> script_ = std::make_shared<Script>();
-    RecordingPrompts prompts_;
-    ScopedPrompts installed_{prompts_};
-    AudioBackendFactory previous_;
-    std::vector<int16_t> data_ = std::vector<int16_t>(4000, 7);
-};
+using WaveDeviceTest = test::ScriptedAudioTest;
 
 TEST_F(WaveDeviceTest, ThirdBufferIsRefusedUntilOneHasPlayed) {
     ASSERT_TRUE(OpenWaveDevice(true, 44100));
@@ -266,68 +174,63 @@ TEST_F(WaveDeviceTest, OpenErrorTextIsCutAt199Characters) {
     EXPECT_EQ(prompts_.Texts()[0], "Error opening wave device:\n" + std::string(199, 'x'));
 }
 
-// Fills doc with frames 0, 1, 2, ... (both channels alike when stereo).
-void Counting(CSampleDoc& doc, uint32_t frames, bool stereo) {
-    std::vector<int16_t> audio;
-    for (uint32_t i = 0; i < frames; ++i) {
-        audio.push_back(int16_t(i));
-        if (stereo) audio.push_back(int16_t(i));
-    }
-    doc.SetAudio(std::move(audio), frames, 44100);
-    doc.stereo = stereo;
-}
-
-TEST_F(WaveDeviceTest, PlaySampleQueuesThePlayRangeOnce) {
-    CSampleDoc doc;
-    Counting(doc, 1000, true);
-    doc.SetPlayRange(100, 500);
-    ASSERT_TRUE(OpenWaveDevice(true, 44100));
-    PlaySample(doc);
-    ASSERT_EQ(script_->written.size(), 1u);
-    EXPECT_EQ(script_->written[0].data, doc.audio.data() + 200);
-    EXPECT_EQ(script_->written[0].samples, 1000u);
-    EXPECT_EQ(script_->written[0].loops, 1u);
-    script_->CompleteOldest();
-    EXPECT_EQ(script_->written.size(), 1u); // nothing follows
-}
-
-TEST_F(WaveDeviceTest, PlaySampleLoopedRequeuesTheLoopUntilStopped) {
-    CSampleDoc doc;
-    Counting(doc, 1000, false);
-    doc.SetPlayRange(100, 800);
-    doc.SetLoop(300, 50);
-    SetWaveMinimumLoop(300);
+TEST_F(WaveDeviceTest, FedLoopIsAskedForAgainAfterEveryBuffer) {
+    SetWaveMinimumLoop(100);
     ASSERT_TRUE(OpenWaveDevice(false, 44100));
-    PlaySampleLooped(doc);
+    // The feed may give another loop each time: the device queues what it gives then.
+    std::vector<WaveSpan> loops = {{data_.data() + 1000, 30}, {data_.data() + 2000, 40}};
+    size_t asked = 0;
+    PlayWaveLoop({data_.data(), 500}, [&] { return loops[asked++ % loops.size()]; });
     ASSERT_EQ(script_->written.size(), 2u);
-    EXPECT_EQ(script_->written[0].data, doc.audio.data() + 100); // up to the loop
-    EXPECT_EQ(script_->written[0].samples, 200u);
-    EXPECT_EQ(script_->written[1].data, doc.audio.data() + 300); // the loop
-    EXPECT_EQ(script_->written[1].samples, 50u);
-    EXPECT_EQ(script_->written[1].loops, 7u);
-    for (int i = 0; i < 3; ++i)
-        script_->CompleteOldest();
-    ASSERT_EQ(script_->written.size(), 5u);
-    for (size_t i = 2; i < 5; ++i) {
-        EXPECT_EQ(script_->written[i].data, doc.audio.data() + 300);
-        EXPECT_EQ(script_->written[i].loops, 7u);
-    }
+    EXPECT_EQ(script_->written[0].data, data_.data()); // the intro, once
+    EXPECT_EQ(script_->written[0].samples, 500u);
+    EXPECT_EQ(script_->written[0].loops, 1u);
+    EXPECT_EQ(script_->written[1].data, data_.data() + 1000);
+    EXPECT_EQ(script_->written[1].loops, 4u); // 100 / 30 + 1
+    script_->CompleteOldest();
+    script_->CompleteOldest();
+    ASSERT_EQ(script_->written.size(), 4u);
+    EXPECT_EQ(script_->written[2].data, data_.data() + 2000);
+    EXPECT_EQ(script_->written[2].loops, 3u); // 100 / 40 + 1
+    EXPECT_EQ(script_->written[3].data, data_.data() + 1000);
+    EXPECT_EQ(asked, 3u);
     StopPlayback();
-    EXPECT_EQ(script_->written.size(), 5u); // the returned buffers queued nothing more
-    EXPECT_FALSE(QueueWaveBuffer(data_.data(), 10, false));
+    EXPECT_EQ(script_->written.size(), 4u); // the returned buffers asked for nothing more
+    EXPECT_EQ(asked, 3u);
 }
 
-TEST_F(WaveDeviceTest, PlaySampleLoopedWithoutLoopPlaysOnce) {
-    CSampleDoc doc;
-    Counting(doc, 1000, false);
-    doc.SetPlayRange(10, 90);
+TEST_F(WaveDeviceTest, PlayingOnceEndsTheFedLoop) {
     ASSERT_TRUE(OpenWaveDevice(false, 44100));
-    PlaySampleLooped(doc);
-    ASSERT_EQ(script_->written.size(), 1u);
-    EXPECT_EQ(script_->written[0].data, doc.audio.data() + 10);
-    EXPECT_EQ(script_->written[0].samples, 90u);
+    size_t asked = 0;
+    PlayWaveLoop({data_.data(), 10}, [&] {
+        ++asked;
+        return WaveSpan{data_.data() + 10, 20};
+    });
+    script_->CompleteOldest(); // the intro has played: the loop is fed again
+    EXPECT_EQ(asked, 2u);
     script_->CompleteOldest();
-    EXPECT_EQ(script_->written.size(), 1u);
+    EXPECT_EQ(asked, 3u);
+    // Both headers are busy with the loop: this play is refused, but the loop ends.
+    PlayWaveBuffer({data_.data() + 100, 50});
+    script_->CompleteOldest();
+    script_->CompleteOldest();
+    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(script_->written.size(), 4u);
+    PlayWaveBuffer({data_.data() + 100, 50});
+    ASSERT_EQ(script_->written.size(), 5u);
+    EXPECT_EQ(script_->written[4].data, data_.data() + 100);
+    EXPECT_EQ(script_->written[4].loops, 1u);
+}
+
+TEST_F(WaveDeviceTest, FedLoopOnAClosedDeviceQueuesNothing) {
+    size_t asked = 0;
+    PlayWaveLoop({data_.data(), 10}, [&] {
+        ++asked;
+        return WaveSpan{data_.data(), 20};
+    });
+    EXPECT_EQ(asked, 0u);
+    EXPECT_TRUE(script_->written.empty());
+    EXPECT_TRUE(prompts_.Texts().empty());
 }
 
 // ---- the capture output ----

@@ -171,10 +171,12 @@ TEST(RenderCommand, StatisticsAsJson) {
     CliResult r = RunCli(s.Args({"--no-file", "--stats-json", "--rate", "22050"}));
     ASSERT_EQ(r.status, 0) << r.err;
     nlohmann::json j = nlohmann::json::parse(r.out);
-    for (const char* key : {"elapsed", "audio", "speed", "notes", "mem"})
+    for (const char* key : {"elapsed", "audio", "speed", "notes", "mem", "stolen"})
         EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["notes"], 4);
     EXPECT_EQ(j["mem"], 4000);
+    EXPECT_EQ(j["stolen"], 0);
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
     EXPECT_DOUBLE_EQ(j["audio"].get<double>(), SongSamples(s.song, 22050) / 22050.0);
     double elapsed = j["elapsed"];
     EXPECT_GT(elapsed, 0.0);
@@ -336,6 +338,97 @@ TEST(RenderCommand, DemoSongThroughTheDefaultBank) {
     command = "sox --i -c '" + out + "' > '" + info + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(std::stoi(ReadFile(info)), 2);
+}
+
+} // namespace
+} // namespace hx
+
+namespace hx {
+namespace {
+
+TEST(RenderCommand, MaxVoicesEndsTheLongestSoundingVoiceWithAWarning) {
+    // Three notes of a long sample, started a quarter apart, sound together.
+    CliSong s(1);
+    CSample* held = s.bank.AddSample("Held", BankBuilder::Constant(100000, 1000));
+    held->keyTracking = false;
+    s.bank.AddLayer("A")->Map(62, held);
+    s.bank.Save();
+    MidiBuilder midi = Song(2);
+    midi.Track(1).NoteOn(0, 0, 62, 100).NoteOn(96, 0, 62, 100).NoteOff(200, 0, 62).EndOfTrack();
+    midi.Track(2).NoteOn(50, 0, 62, 100).NoteOff(300, 0, 62).EndOfTrack();
+    WriteFile(s.song, midi.Build());
+    CliResult all = RunCli(s.Args({"--no-file", "--stats-json"}));
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(nlohmann::json::parse(all.out)["stolen"], 0);
+    CliResult r = RunCli(s.Args({"--no-file", "--stats-json", "--max-voices", "1"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["notes"], 3);
+    EXPECT_EQ(j["stolen"], 2);
+    EXPECT_NE(r.err.find("harmolith: warning: 2 voices were ended early: more than 1 notes "
+                         "sounded at once (raise --max-voices)"),
+              std::string::npos)
+        << r.err;
+
+    for (const char* bad : {"0", "100001", "-5"}) {
+        CliResult u = RunCli(s.Args({"--no-file", "--max-voices", bad}));
+        EXPECT_EQ(u.status, 2) << bad;
+        EXPECT_NE(u.err.find("--max-voices: Please enter an integer between 1 and 100000."),
+                  std::string::npos)
+            << u.err;
+    }
+}
+
+} // namespace
+} // namespace hx
+
+namespace hx {
+namespace {
+
+TEST(RenderCommand, APartlyReadSongSaysWhereReadingStoppedOnce) {
+    // Track 1 ends in a note-on cut off after its key.
+    CliSong s(1);
+    MidiBuilder midi = Song(1);
+    midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).Raw(std::string("\x00\x90\x3C", 3));
+    const std::string bytes = midi.Build();
+    WriteFile(s.song, bytes);
+    const std::string warning =
+        "harmolith: warning: " + s.song + ": track 1: reading stopped at byte " +
+        std::to_string(bytes.size() - 3) + ": an event runs past the end of the track\n";
+    const std::vector<std::vector<std::string>> commands = {
+        s.Args({"--no-file"}), {"tracks", s.song}, {"events", s.song, "--track", "1"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, warning);
+    }
+    // A whole file says nothing.
+    WriteFile(s.song, Song(1).Build());
+    EXPECT_EQ(RunCli({"tracks", s.song}).err, "");
+}
+
+TEST(RenderCommand, NotesOfTrackZeroArePlayed) {
+    // The same chords, spread differently over the tracks (track 0 among them), start the
+    // same voices through the default bank; the lyrics file holds its notes in track 0.
+    const std::string bin = HARMOLITH_BIN_DIR;
+    const std::string corpus = test::MidiCorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the shared MIDI corpus folder is absent";
+    if (!std::filesystem::exists(bin + "/Hx.pat"))
+        GTEST_SKIP() << "the default bank is not built in " << bin;
+    auto notes = [&](const std::string& file) {
+        CliResult r = RunCli(
+            {"render", corpus + "/" + file, "--no-file", "--no-profile", "-q", "--stats-json"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out)["notes"].get<int>();
+    };
+    const int chords = notes("jazz-soft-test-midi-files/test-multichannel-chords-0.mid");
+    EXPECT_GT(chords, 0);
+    for (const char* file : {"jazz-soft-test-midi-files/test-multichannel-chords-1.mid",
+                             "jazz-soft-test-midi-files/test-multichannel-chords-2.mid",
+                             "jazz-soft-test-midi-files/test-multichannel-chords-3.mid"})
+        EXPECT_EQ(notes(file), chords) << file;
+    EXPECT_GT(notes("nfroidure-midifile/MIDIOkFormat1-lyrics.mid"), 0);
 }
 
 } // namespace

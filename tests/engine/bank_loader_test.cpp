@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace hx {
 namespace {
 
@@ -99,6 +101,21 @@ TEST(BankLoader, UnreadableFilesSayWhich) {
               (std::vector<std::string>{"Error opening layer file " + missing + ".lay",
                                         "Error opening patch file" + missing + ".pat",
                                         "Error opening layer file " + folder.Path()}));
+}
+
+TEST(BankLoader, DevicesAndFifosAreNotRead) {
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    test::TempFolder folder;
+    const std::string fifo = folder.File("pipe.lay");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // no writer: opening it must not wait
+    EXPECT_EQ(LoadLayerFile("/dev/zero"), nullptr);
+    EXPECT_EQ(LoadLayerFile(fifo), nullptr);
+    EXPECT_EQ(LoadPatchFile("/dev/zero"), nullptr);
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{"Error opening layer file /dev/zero: not a regular file",
+                                        "Error opening layer file " + fifo + ": not a regular file",
+                                        "Error opening patch file/dev/zero: not a regular file"}));
 }
 
 TEST(BankLoader, LoadsDocumentsAndFindsSamplesBesideTheLayerFile) {

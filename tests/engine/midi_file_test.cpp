@@ -203,22 +203,43 @@ TEST_F(MidiFileTest, BoundsRules) {
                                                         "abc",
                                                         7));
 
+    // What the loader says it could not read: the track and the file offset.
+    auto stopped = [](int track, size_t offset, const std::string& why) {
+        return "track " + std::to_string(track) + ": reading stopped at byte " +
+               std::to_string(offset) + ": " + why;
+    };
+    const std::string past = "the track's length runs past the end of the file";
+    const std::string runs = "an event runs past the end of the track";
+    const std::string cutBytes = cut.Build(), metaCutBytes = metaCut.Build();
+    const size_t withHeader = MidiBuilder(two).DeclaredTracks(3).Build().size();
+
     struct Case {
         const char* name;
         std::string bytes;
         int tracks;
         std::vector<uint8_t> track1;
+        std::vector<std::string> warnings;
     } cases[] = {
-        {"header only", header, 0, {}},
-        {"header cut short", header.substr(0, 11), 0, {}},
-        {"fewer chunks than declared", MidiBuilder(two).DeclaredTracks(5).Build(), 2, {0x90, 0xFF}},
+        {"header only",
+         header,
+         0,
+         {},
+         {stopped(0, header.size(), "the header announces 2 tracks, the file holds no more")}},
+        {"header cut short", header.substr(0, 11), 0, {}, {}},
+        {"fewer chunks than declared",
+         MidiBuilder(two).DeclaredTracks(5).Build(),
+         2,
+         {0x90, 0xFF},
+         {stopped(2, whole.size(), "the header announces 5 tracks, the file holds no more")}},
         {"chunk header cut short",
          MidiBuilder(two).DeclaredTracks(3).Build() + "MTrk",
          2,
-         {0x90, 0xFF}},
-        {"chunk past end of file", longChunk, 2, {0x90, 0xFF}},
-        {"event cut off", cut.Build(), 2, {0x90}},
-        {"meta cut off", metaCut.Build(), 2, {0xC0}},
+         {0x90, 0xFF},
+         {stopped(2, withHeader, "the header announces 3 tracks, the file holds no more")}},
+        {"chunk past end of file", longChunk, 2, {0x90, 0xFF}, {stopped(1, whole.size(), past)}},
+        {"event cut off", cutBytes, 2, {0x90}, {stopped(1, cutBytes.size() - 3, runs)}},
+        {"meta cut off", metaCutBytes, 2, {0xC0}, {stopped(1, metaCutBytes.size() - 7, runs)}},
+        {"whole", whole, 2, {0x90, 0xFF}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +251,7 @@ TEST_F(MidiFileTest, BoundsRules) {
         if (c.tracks > 1) {
             EXPECT_EQ(Statuses(1), c.track1);
         }
+        EXPECT_EQ(doc_.Song().Warnings(), c.warnings);
     }
     // The cut-off note has no end: it lasts to the end of its track (tick 0).
     ASSERT_TRUE(Open(cut));
@@ -529,6 +551,64 @@ TEST_F(MidiFileTest, SingleTrackFileIsSplitIntoConductorAndTrackOne) {
     EXPECT_EQ(Statuses(1), (std::vector<uint8_t>{0x90, 0xC0}));
 }
 
+TEST_F(MidiFileTest, ChannelEventsOfTrackZeroPlayInATrackOfTheirOwn) {
+    // Track 0 of a format 1 (or 2) file holds the tempo, a note and a program change, and
+    // ends on a meta event after them.
+    for (uint16_t format : {uint16_t(1), uint16_t(2)}) {
+        SCOPED_TRACE(format);
+        MidiBuilder midi(format, 96);
+        midi.AddTrack()
+            .TrackName(0, "Conductor")
+            .Tempo(0, 500000)
+            .NoteOn(0, 2, 60, 100)
+            .Program(48, 2, 7)
+            .NoteOff(48, 2, 60)
+            .EndOfTrack(96);
+        midi.AddTrack().NoteOn(0, 0, 64, 90).NoteOff(96, 0, 64).EndOfTrack();
+        ASSERT_TRUE(Open(midi));
+        ASSERT_EQ(doc_.TrackCount(), 3);
+        EXPECT_EQ(doc_.Track(0).label, "00 Conductor");
+        EXPECT_EQ(doc_.Track(2).label, "02 ");
+        EXPECT_EQ(Statuses(0), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(Statuses(1), (std::vector<uint8_t>{0x90, 0xFF}));
+        EXPECT_EQ(Statuses(2), (std::vector<uint8_t>{0x92, 0xC2, 0xFF}));
+        const MidiTrack& moved = doc_.Track(2);
+        EXPECT_EQ(moved.eventCount, 3u);
+        EXPECT_EQ(moved.events[0].time, 0u);
+        EXPECT_EQ(moved.events[0].duration, 22050u);
+        EXPECT_EQ(moved.events[1].time, 11025u);
+        EXPECT_EQ(moved.events[1].data1, 7);
+        EXPECT_EQ(moved.events[2].data1, 0x2F);
+        EXPECT_EQ(moved.events[2].time, 44100u); // track 0's end of track
+        EXPECT_EQ(moved.events[2].beat, doc_.Track(0).events.back().beat);
+        EXPECT_EQ(doc_.TrackMask(), 0b110u);
+        EXPECT_EQ(doc_.SongLength(), 44100u);
+    }
+
+    // Ending on a channel event: no end of track is added.
+    MidiBuilder open(1, 96);
+    open.AddTrack().Tempo(0, 500000).NoteOn(0, 0, 60, 100).Program(96, 0, 1);
+    open.AddTrack().EndOfTrack();
+    ASSERT_TRUE(Open(open));
+    ASSERT_EQ(doc_.TrackCount(), 3);
+    EXPECT_EQ(Statuses(0), (std::vector<uint8_t>{0xFF}));
+    EXPECT_EQ(Statuses(2), (std::vector<uint8_t>{0x90, 0xC0}));
+
+    // A track 0 of meta events only, and a file of 64 tracks, stay as they are.
+    MidiBuilder plain(1, 96);
+    plain.AddTrack().Tempo(0, 500000).EndOfTrack(96);
+    plain.AddTrack().NoteOn(0, 0, 64, 90).NoteOff(96, 0, 64).EndOfTrack();
+    ASSERT_TRUE(Open(plain));
+    EXPECT_EQ(doc_.TrackCount(), 2);
+    MidiBuilder full(1, 96);
+    full.AddTrack().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).EndOfTrack();
+    for (int i = 1; i < 64; ++i)
+        full.AddTrack().EndOfTrack();
+    ASSERT_TRUE(Open(full));
+    EXPECT_EQ(doc_.TrackCount(), 64);
+    EXPECT_EQ(Statuses(0), (std::vector<uint8_t>{0x90, 0xFF}));
+}
+
 // The public test collections: nothing crashes, every file either loads consistently or
 // fails with one of the loader's messages, and the known broken files give theirs.
 TEST_F(MidiFileTest, CorpusFilesLoadOrFailWithAMessage) {
@@ -584,6 +664,8 @@ TEST_F(MidiFileTest, CorpusFilesLoadOrFailWithAMessage) {
         {"nfroidure-midifile/MIDIBadTrackLength.mid", "", 2},
         {"nfroidure-midifile/MIDIBadHeaderTracksNum.mid", "", 2},
         {"nfroidure-midifile/MIDIOkFormat1.mid", "", 4},
+        // The notes of its track 0 move to a track of their own.
+        {"nfroidure-midifile/MIDIOkFormat1-lyrics.mid", "", 2},
     };
     for (const Known& k : known) {
         SCOPED_TRACE(k.file);
@@ -594,6 +676,29 @@ TEST_F(MidiFileTest, CorpusFilesLoadOrFailWithAMessage) {
         if (*k.message) {
             EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{k.message});
         }
+    }
+
+    // Files read only in part say where reading stopped.
+    const struct {
+        const char* file;
+        std::vector<std::string> warnings;
+    } partly[] = {
+        {"jazz-soft-test-midi-files/test-corrupt-file-missing-byte.mid",
+         {"track 0: reading stopped at byte 267: the track's length runs past the end of the "
+          "file"}},
+        {"jazz-soft-test-midi-files/test-running-status-metaevent.mid",
+         {"track 0: reading stopped at byte 233: an event runs past the end of the track"}},
+        {"nfroidure-midifile/MIDIBadHeaderTracksNum.mid",
+         {"track 1: reading stopped at byte 81: the header announces 2 tracks, the file holds no "
+          "more"}},
+        {"nfroidure-midifile/MIDIBadHeaderSMTPE.mid",
+         {"the division 0xf060 at byte 12 is a time code: read as 24816 ticks per quarter note"}},
+        {"nfroidure-midifile/MIDIOkFormat1.mid", {}},
+    };
+    for (const auto& p : partly) {
+        SCOPED_TRACE(p.file);
+        ASSERT_TRUE(doc_.OnOpenDocument(corpus + "/" + p.file));
+        EXPECT_EQ(doc_.Song().Warnings(), p.warnings);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace hx {
@@ -84,6 +86,43 @@ TEST(OutputFile, NewMonoFileOfThousandFrames) {
     EXPECT_TRUE(prompts.Entries().empty());
 }
 
+// A FIFO cannot seek back to the sizes: the render is finished elsewhere and reaches the
+// FIFO whole, with the sizes filled in, and the FIFO stays a FIFO. It is never overlaid.
+TEST(OutputFile, FifoGetsTheWholeFileAndIsNeverOverlaid) {
+    TempFolder dir;
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RecordingPrompts prompts;
+    ScopedPrompts installed(prompts);
+    {
+        COutputFile file;
+        int stereo = 0;
+        EXPECT_EQ(file.Open(fifo, false, false, stereo, 22050), COutputFile::OpenResult::kFailed);
+        EXPECT_EQ(prompts.Texts(),
+                  std::vector<std::string>{"Cannot overlay " + fifo + ": not a regular file"});
+    }
+    prompts.Clear();
+    std::string got;
+    std::thread reader([&] { got = ReadFile(fifo); });
+    const std::vector<int16_t> audio{1, -2, 3};
+    {
+        COutputFile file;
+        int stereo = 0;
+        ASSERT_EQ(file.Open(fifo, false, true, stereo, 22050), COutputFile::OpenResult::kOpened);
+        EXPECT_EQ(file.ReadChunk(nullptr, 0), 0u);
+        ASSERT_TRUE(file.WriteChunk(audio.data(), 6, true));
+        ASSERT_TRUE(file.Finish());
+    }
+    reader.join();
+    const std::string format = Le16(1) + Le16(1) + Le32(22050) + Le32(44100) + Le16(2) + Le16(16);
+    EXPECT_EQ(got, Wave(Chunk("fmt ", format) + Chunk("data", Samples(audio))));
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+}
+
 TEST(OutputFile, NewStereoHeaderAndEmptyData) {
     TempFolder dir;
     COutputFile file;
@@ -148,14 +187,28 @@ TEST(OutputFile, OverlayRefusesBadFiles) {
         {"not riff", "JUNKJUNKJUNKJUNK", "Not a valid RIFF file"},
         {"riff of another form", "RIFF" + Le32(4) + "AVI ", "Not a valid RIFF file"},
         {"no format", Wave(Chunk("data", Samples({1, 2}))), "Bad WAV file: no format chunk"},
-        {"format of 18 bytes", Wave(Chunk("fmt ", Fmt(1) + Le16(0)) + Chunk("data", "")),
+        {"format of 20 bytes", Wave(Chunk("fmt ", Fmt(1) + Le16(2) + Le16(0)) + Chunk("data", "")),
          "Format chunk has unexpected size"},
+        {"not PCM", Wave(Chunk("fmt ", Le16(3) + Fmt(1).substr(2)) + Chunk("data", "")),
+         "WAVE data type is not plain PCM"},
+        {"8-bit", Wave(Chunk("fmt ", Fmt(1).substr(0, 14) + Le16(8)) + Chunk("data", "")),
+         "Can't handle other than 16-bit audio!"},
         {"no data", Wave(Chunk("fmt ", Fmt(2)) + Chunk("LIST", "abcd")),
          "Bad WAV file: no data chunk"},
         {"three channels", Wave(Chunk("fmt ", Fmt(3)) + Chunk("data", "")),
          "Existing file has 3 channels: only mono and stereo files can be overlaid"},
         {"no channels", Wave(Chunk("fmt ", Fmt(0)) + Chunk("data", "")),
          "Existing file has 0 channels: only mono and stereo files can be overlaid"},
+        // Refused before the channel notice: a mono file at another rate says one thing.
+        {"half the rate", Wave(Chunk("fmt ", Fmt(1, 22050)) + Chunk("data", Samples({1, 2}))),
+         "Existing file has a sample rate of 22050 Hz: only a file at the output rate, "
+         "44100 Hz, can be overlaid"},
+        {"a higher rate", Wave(Chunk("fmt ", Fmt(2, 48000)) + Chunk("data", "")),
+         "Existing file has a sample rate of 48000 Hz: only a file at the output rate, "
+         "44100 Hz, can be overlaid"},
+        {"rate 0", Wave(Chunk("fmt ", Fmt(2, 0)) + Chunk("data", "")),
+         "Existing file has a sample rate of 0 Hz: only a file at the output rate, "
+         "44100 Hz, can be overlaid"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +223,85 @@ TEST(OutputFile, OverlayRefusesBadFiles) {
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(prompts.Texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(ReadFile(dir.File("bad.wav")), c.bytes);
+    }
+}
+
+// A file whose format chunk has the 18-byte form is overlaid like any other.
+TEST(OutputFile, OverlayReadsThe18ByteFormat) {
+    TempFolder dir;
+    const std::string format = Chunk("fmt ", Fmt(1) + Le16(0));
+    WriteFile(dir.File("o.wav"), Wave(format + Chunk("data", Samples({1, 2}))));
+    RecordingPrompts prompts;
+    ScopedPrompts installed(prompts);
+    COutputFile file;
+    int stereo = 0;
+    ASSERT_EQ(file.Open(dir.File("o.wav"), false, false, stereo, 44100),
+              COutputFile::OpenResult::kOpened);
+    std::vector<int16_t> audio(2);
+    ASSERT_EQ(file.ReadChunk(audio.data(), 4), 4u);
+    EXPECT_EQ(audio, (std::vector<int16_t>{1, 2}));
+    audio = {5, 6};
+    ASSERT_TRUE(file.WriteChunk(audio.data(), 4, true));
+    ASSERT_TRUE(file.Finish());
+    EXPECT_EQ(ReadFile(dir.File("o.wav")), Wave(format + Chunk("data", Samples({5, 6}))));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+}
+
+// The largest file a RIFF header can state is 8 bytes of header and 4294967295 bytes of
+// body after where the RIFF chunk starts; a render that would pass it is refused before it
+// runs, and nothing is left behind.
+TEST(OutputFile, RenderPastTheRiffLimitIsRefusedBeforeItRuns) {
+    const std::string lead = Chunk("JUNK", std::string(100, 'j')); // RIFF chunk at 108
+    struct Case {
+        const char* name;
+        std::string existing; // "" for a new file
+        int stereo;
+        uint64_t frames;
+        bool holds;
+        uint64_t wouldBe, largest;
+    };
+    const std::string mono = Wave(Chunk("fmt ", Fmt(1)) + Chunk("data", Samples({1, 2})));
+    const std::string notLast =
+        Wave(Chunk("fmt ", Fmt(1)) + Chunk("data", Samples({1, 2})) + Chunk("LIST", "abcd"));
+    const std::vector<Case> cases = {
+        {"new stereo, the last frame that fits", "", 1, 1073741814, true, 0, 0},
+        {"new stereo, one frame more", "", 1, 1073741815, false, 4294967304, 4294967303},
+        {"new mono, the last frame that fits", "", 0, 2147483629, true, 0, 0},
+        {"new mono, seven hours", "", 0, 7ull * 3600 * 44100 * 2, false,
+         44 + 7ull * 3600 * 44100 * 4, 4294967303},
+        {"overlay of a file whose RIFF chunk starts late", lead + mono, 0, 2147483629, true, 0, 0},
+        {"overlay, one frame more", lead + mono, 0, 2147483630, false, 4294967412, 4294967411},
+        {"overlay that stops at the old end", notLast, 0, 4000000000, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string path = dir.File("out.wav");
+        if (!c.existing.empty()) WriteFile(path, c.existing);
+        RecordingPrompts prompts;
+        ScopedPrompts installed(prompts);
+        COutputFile file;
+        int stereo = c.stereo;
+        ASSERT_EQ(file.Open(path, false, false, stereo, 44100), COutputFile::OpenResult::kOpened);
+        EXPECT_EQ(file.Holds(c.frames), c.holds);
+        std::vector<std::string> expected;
+        if (!c.holds)
+            expected.push_back("Output file " + path + " would be " + std::to_string(c.wouldBe) +
+                               " bytes, larger than a WAV file can be (" +
+                               std::to_string(c.largest) +
+                               " bytes): render a shorter range, in mono or at a lower rate");
+        EXPECT_EQ(prompts.Texts(), expected);
+        EXPECT_EQ(file.IsOpen(), c.holds);
+        if (!c.holds) {
+            EXPECT_FALSE(file.Finish());
+            EXPECT_EQ(std::filesystem::exists(path), !c.existing.empty());
+            if (!c.existing.empty()) {
+                EXPECT_EQ(ReadFile(path), c.existing);
+            }
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                    std::filesystem::directory_iterator()),
+                      c.existing.empty() ? 0 : 1);
+        }
     }
 }
 

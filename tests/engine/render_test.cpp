@@ -14,8 +14,9 @@
 #include <limits>
 #include <new>
 
-// Counts the allocations of the whole program, so that a test can see that rendering a
-// chunk allocates nothing. Not with AddressSanitizer, which brings its own allocator.
+// Counts the allocations and frees of the whole program, so that a test can see that
+// rendering a chunk allocates and frees nothing. Not with AddressSanitizer, which brings its
+// own allocator.
 #if defined(__SANITIZE_ADDRESS__)
 #define HX_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)
@@ -28,7 +29,8 @@
 #endif
 namespace {
 std::atomic<uint64_t> g_allocations{0};
-}
+std::atomic<uint64_t> g_frees{0};
+} // namespace
 #if HX_COUNT_ALLOCATIONS
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -38,9 +40,11 @@ void* operator new(size_t size) {
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
+    if (p) g_frees.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }
 void operator delete(void* p, size_t) noexcept {
+    if (p) g_frees.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }
 #pragma GCC diagnostic pop
@@ -295,8 +299,8 @@ TEST(Render, VoiceThatCannotAdvanceShowsItsDiagnosticAndEnds) {
 }
 
 TEST(Render, UnknownResampleMethodWarnsAndInterpolates) {
-    // A method outside 0 .. 2 shows the internal error for every voice mixed (here in every
-    // span of the one voice) and renders as linear interpolation does.
+    // A method outside 0 .. 2 shows the internal error once per Go, however many voices
+    // and spans are mixed, and renders as linear interpolation does.
     RenderFixture f;
     SampleAudio a = BankBuilder::Ramp(3000, -1500, 1);
     a.rate = 30000;
@@ -314,7 +318,10 @@ TEST(Render, UnknownResampleMethodWarnsAndInterpolates) {
     EXPECT_EQ(f.Render(), linear);
     // The voice sounds for trunc(2999 / (30000 / 44100)) = 4408 samples: 18 chunks of 256.
     EXPECT_EQ(f.prompts.Texts(),
-              std::vector<std::string>(18, "Internal error: unrecognized resample method"));
+              std::vector<std::string>{"Internal error: unrecognized resample method"});
+    f.prompts.Clear();
+    EXPECT_EQ(f.Render(), linear);
+    EXPECT_EQ(f.prompts.Texts().size(), 1u);
 }
 
 TEST(Render, ResamplingMethodsPlayAtOneLevel) {
@@ -368,10 +375,10 @@ TEST(Render, GainsChangeOncePerGranule) {
     }
 }
 
-TEST(Render, ChunksAllocateNothing) {
+TEST(Render, ChunksAllocateAndFreeNothing) {
     if (!HX_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     // One long looping note over many chunks, in stereo, resampled, with a pan change and a
-    // bend on the way.
+    // bend on the way, and a shorter note of the same sample that ends on the way.
     RenderFixture f;
     SampleAudio a = BankBuilder::Ramp(5000, -2000, 1);
     a.rate = 32000;
@@ -379,23 +386,42 @@ TEST(Render, ChunksAllocateNothing) {
     a.loopLength = 3000;
     CSample* s = f.bank.AddSample("Loop", a);
     s->keyTracking = false;
-    f.bank.AddLayer("A")->Map(60, s);
+    CLayer* layer = f.bank.AddLayer("A");
+    layer->Map(60, s);
+    layer->Map(62, s);
     BankBuilder::AddEntry(f.bank.AddPatch(0), "A")->envelope.SetReleaseMs(500);
     MidiBuilder midi = Song(2);
-    midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(960, 0, 60).EndOfTrack();
+    midi.Track(1)
+        .NoteOn(0, 0, 60, 100)
+        .NoteOn(0, 0, 62, 100)
+        .NoteOff(240, 0, 62)
+        .NoteOff(720, 0, 60)
+        .EndOfTrack();
     midi.Track(2).Control(0, 0, 10, 30).Bend(480, 0, 9000).EndOfTrack(480);
     f.Open(midi);
     f.doc->SetStereoOut(true);
     for (int method = 0; method < 3; ++method) {
         SCOPED_TRACE(method);
         f.doc->SetResampleMethod(method);
-        std::vector<uint64_t> counts;
-        counts.reserve(10000);
-        f.doc->SetPumpHook([&] { counts.push_back(g_allocations.load()); });
+        struct Reading {
+            uint64_t allocations, frees;
+            uint32_t voices;
+        };
+        std::vector<Reading> readings;
+        readings.reserve(10000);
+        f.doc->SetPumpHook([&] {
+            readings.push_back({g_allocations.load(), g_frees.load(), f.doc->SoundingVoices()});
+        });
         f.Render();
-        ASSERT_GT(counts.size(), 100u);
-        // From the fourth track rendered on (the voice and its sample come in the first).
-        EXPECT_EQ(counts[counts.size() - 2], counts[3]);
+        ASSERT_GT(readings.size(), 100u);
+        // From the fourth track rendered on (the voices and their sample come in the first)
+        // to the last but one: the short note ends in between.
+        const Reading& first = readings[3];
+        const Reading& last = readings[readings.size() - 2];
+        EXPECT_EQ(first.voices, 2u);
+        EXPECT_EQ(last.voices, 1u);
+        EXPECT_EQ(last.allocations, first.allocations);
+        EXPECT_EQ(last.frees, first.frees);
     }
 }
 
@@ -520,9 +546,8 @@ TEST(Render, CacheLimitZeroKeepsOnlySamplesInUse) {
         midi.Track(1).NoteOn(0, 0, 60, 100).NoteOff(10, 0, 60).EndOfTrack();
         midi.Track(2).NoteOn(c.secondNoteTick, 1, 62, 100).NoteOff(10, 1, 62).EndOfTrack();
         f.Open(midi);
-        CTovoDoc::SetMaximumSampleCache(0);
+        f.doc->SetMaximumSampleCache(0);
         f.Render();
-        CTovoDoc::SetMaximumSampleCache(8000000);
         EXPECT_EQ(f.doc->MemoryCounter(), c.peak);
         EXPECT_NE(f.doc->Job().statistics.find("\nMem:\t" + std::to_string(c.peak)),
                   std::string::npos);
@@ -700,6 +725,72 @@ TEST(Render, RendersOfABusySongAreByteIdentical) {
     BusySong f;
     std::string first = RenderOpened(f, false, [] {});
     EXPECT_TRUE(first == RenderOpened(f, false, [] {}));
+}
+
+} // namespace
+} // namespace hx
+
+namespace hx {
+namespace {
+
+// Three notes of three constant samples (100, 1000, 10000) starting 10 ticks apart and
+// sounding together to the end: the sum shows which voices sound.
+struct ThreeNotes : RenderFixture {
+    ThreeNotes() {
+        CLayer* layer = bank.AddLayer("A");
+        const int16_t values[] = {100, 1000, 10000};
+        for (int i = 0; i < 3; ++i) {
+            CSample* s =
+                bank.AddSample("C" + std::to_string(i), BankBuilder::Constant(40000, values[i]));
+            s->keyTracking = false;
+            layer->Map(60 + i, s);
+        }
+        FlatVolume(BankBuilder::AddEntry(bank.AddPatch(0), "A"));
+        MidiBuilder midi = Song(2);
+        midi.Track(1)
+            .NoteOn(0, 0, 60, 100)
+            .NoteOn(20, 0, 62, 100)
+            .NoteOff(100, 0, 60)
+            .NoteOff(0, 0, 62)
+            .EndOfTrack();
+        midi.Track(2).NoteOn(10, 0, 61, 100).NoteOff(110, 0, 61).EndOfTrack();
+        Open(midi);
+    }
+};
+
+TEST(Render, AFullPoolEndsTheVoiceThatHasSoundedLongest) {
+    struct Case {
+        uint32_t maxVoices;
+        uint64_t stolen;
+        int16_t afterThird; // the sum once the third note sounds
+    };
+    const Case cases[] = {
+        {1024, 0, 11100},
+        {3, 0, 11100},
+        {2, 1, 11000}, // the first note (track 1, key 60) goes
+        {1, 2, 10000}, // only the newest sounds
+    };
+    std::vector<int16_t> unlimited;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxVoices);
+        ThreeNotes f;
+        f.doc->SetMaxVoices(c.maxVoices);
+        std::vector<int16_t> out = f.Render();
+        const uint32_t third = f.At(20), second = f.At(10);
+        ASSERT_GT(out.size(), third + 300);
+        EXPECT_EQ(f.doc->Job().stolenVoices, c.stolen);
+        // A chunk (256 frames) after each start: a voice ended by a later track's note has
+        // already been mixed to the end of that chunk.
+        EXPECT_EQ(out[third + 300], c.afterThird);
+        EXPECT_EQ(out[0], 100);
+        EXPECT_EQ(out[second + 300], c.maxVoices >= 2 ? 1100 : 1000);
+        EXPECT_EQ(f.doc->NotesCounter(), 3u);
+        if (c.stolen == 0) {
+            // Below the limit the render is the same whatever the limit.
+            if (unlimited.empty()) unlimited = out;
+            EXPECT_EQ(out, unlimited);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "temp_folder.h"
 
 #include "engine/job_settings.h"
+#include "engine/job_values.h"
 #include "engine/tovo_doc.h"
 #include "objects/layer_doc.h"
 #include "platform/profile.h"
@@ -60,7 +61,7 @@ TEST_F(TovoDocTest, NoProfileGivesTheDefaultsAndLooksForTheBankBesideTheProgram)
     EXPECT_EQ(doc.PatchPath(), pat);
     EXPECT_EQ(doc.OutputPath(), "");
 
-    EXPECT_EQ(CTovoDoc::MaximumSampleCache(), 8000000u);
+    EXPECT_EQ(doc.MaximumSampleCache(), 8000000u);
     EXPECT_EQ(doc.OutputBufferSize(), 44100u);
     EXPECT_EQ(doc.OutputSampleRate(), 44100u);
     EXPECT_EQ(doc.Granularity(), 44);
@@ -128,19 +129,13 @@ TEST_F(TovoDocTest, ReadsTheProfileAndRefusesValuesOutOfRange) {
         ASSERT_TRUE(profile.WriteInt(kConstants, c.key, c.stored));
         EXPECT_EQ(ReadSetting(Profile(kProfileName), FindJobSetting(c.key)->id), c.read);
         CTovoDoc doc(CTovoDoc::Bank::Skip);
-        const int64_t values[] = {CTovoDoc::MaximumSampleCache(),
-                                  doc.OutputBufferSize(),
-                                  doc.OutputSampleRate(),
-                                  doc.Granularity(),
-                                  doc.AttenuatorDB(),
-                                  doc.DefaultBendRange(),
-                                  doc.StereoOut(),
-                                  doc.StrictBufferLocking(),
-                                  doc.ResampleMethod()};
+        const int64_t values[] = {
+            doc.MaximumSampleCache(), doc.OutputBufferSize(),    doc.OutputSampleRate(),
+            doc.Granularity(),        doc.AttenuatorDB(),        doc.DefaultBendRange(),
+            doc.StereoOut(),          doc.StrictBufferLocking(), doc.ResampleMethod()};
         EXPECT_EQ(values[int(FindJobSetting(c.key)->id)], c.read);
         std::remove(profile.Path().c_str());
     }
-    CTovoDoc::SetMaximumSampleCache(8000000);
 }
 
 TEST_F(TovoDocTest, SettingsTableIsInTheOrderOfItsKeys) {
@@ -189,10 +184,9 @@ TEST_F(TovoDocTest, ConstantsWrittenAreReadBack) {
         doc.SetStereoOut(false);
         doc.SetStrictBufferLocking(true);
         doc.SetResampleMethod(1);
-        CTovoDoc::SetMaximumSampleCache(5000);
+        doc.SetMaximumSampleCache(5000);
         doc.WriteConstants();
     }
-    CTovoDoc::SetMaximumSampleCache(1);
     CTovoDoc doc(CTovoDoc::Bank::Skip);
     EXPECT_EQ(doc.OutputSampleRate(), 48000u);
     EXPECT_EQ(doc.OutputBufferSize(), 1000u);
@@ -203,8 +197,7 @@ TEST_F(TovoDocTest, ConstantsWrittenAreReadBack) {
     EXPECT_FALSE(doc.StereoOut());
     EXPECT_TRUE(doc.StrictBufferLocking());
     EXPECT_EQ(doc.ResampleMethod(), 1);
-    EXPECT_EQ(CTovoDoc::MaximumSampleCache(), 5000u);
-    CTovoDoc::SetMaximumSampleCache(8000000);
+    EXPECT_EQ(doc.MaximumSampleCache(), 5000u);
 }
 
 TEST_F(TovoDocTest, AttenuationFactorFollowsItsDecibels) {
@@ -287,6 +280,71 @@ TEST_F(TovoDocTest, ABrokenLayerFileLeavesNoLayerDocumentWhileThePatchFileLoads)
     EXPECT_EQ(doc.LayerDoc(), nullptr);
     EXPECT_EQ(prompts_.Texts(),
               std::vector<std::string>{"Error opening layer file " + program_.File("other.lay")});
+}
+
+} // namespace
+} // namespace hx
+
+namespace hx {
+namespace {
+
+TEST_F(TovoDocTest, GivenValuesLeaveTheProfileAlone) {
+    Profile profile(kProfileName);
+    ASSERT_TRUE(profile.WriteInt(kConstants, "OutputSampleRate", 22050));
+    ASSERT_TRUE(profile.WriteInt(kConstants, "MaximumSampleCache", 123));
+    ASSERT_TRUE(profile.WriteString(kDefaults, "OutPath", "/tmp/profile.wav"));
+    EXPECT_EQ(ReadJobValues(Profile(kProfileName)).sampleRate, 22050u);
+
+    CTovoDoc doc(DefaultJobValues(), CTovoDoc::Bank::Skip);
+    EXPECT_EQ(doc.OutputSampleRate(), 44100u);
+    EXPECT_EQ(doc.MaximumSampleCache(), 8000000u);
+    EXPECT_EQ(doc.OutputPath(), "");
+    EXPECT_EQ(doc.PatchPath(), program_.File("Hx.pat"));
+    // Nothing of the document's goes back into the profile either.
+    doc.SetOutputSampleRate(8000);
+    ApplyJobValues(doc, JobValuesOf(doc));
+    EXPECT_EQ(Profile(kProfileName).GetInt(kConstants, "OutputSampleRate", 0), 22050);
+}
+
+TEST_F(TovoDocTest, AppliedValuesReadTheSongAgainAtANewRate) {
+    test::MidiBuilder midi(1, 96);
+    midi.AddTrack().Tempo(0, 500000).EndOfTrack();
+    midi.AddTrack().NoteOn(0, 0, 60, 100).NoteOff(192, 0, 60).EndOfTrack();
+    const std::string bytes = midi.Build();
+    const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size());
+    CTovoDoc doc(DefaultJobValues(), CTovoDoc::Bank::Skip);
+    ASSERT_TRUE(doc.OpenSong(span, config_.File("song.mid")));
+    EXPECT_EQ(doc.SongLength(), 44100u); // two quarter notes at 120 per minute
+    EXPECT_EQ(doc.TrackMask(), 0b10u);
+    test::WriteFile(config_.File("song.mid"), bytes);
+
+    JobValues v = JobValuesOf(doc);
+    v.sampleRate = 22050;
+    v.endMeasure = 1, v.endBeat = 2, v.endTick = 0;
+    v.trackMask = ~uint64_t{0};
+    ApplyJobValues(doc, v);
+    EXPECT_EQ(doc.SongLength(), 22050u);
+    EXPECT_EQ(doc.Track(1).events[0].duration, 22050u);
+    EXPECT_EQ(doc.EndSample(), 11025u); // one beat, at the new rate
+    EXPECT_EQ(doc.TrackMask(), 0b11u);  // only the song's tracks
+
+    // Sample positions taken as they are.
+    v = JobValuesOf(doc);
+    v.rangeFromMbt = false;
+    v.startSample = 7;
+    v.endSample = 9;
+    ApplyJobValues(doc, v);
+    EXPECT_EQ(doc.StartSample(), 7u);
+    EXPECT_EQ(doc.EndSample(), 9u);
+}
+
+TEST_F(TovoDocTest, BytesThatAreNoSongLeaveNoSong) {
+    const uint8_t junk[] = {'M', 'T', 'h', 'x', 0, 0};
+    CTovoDoc doc(DefaultJobValues(), CTovoDoc::Bank::Skip);
+    EXPECT_FALSE(doc.OpenSong(junk, "junk.mid"));
+    EXPECT_FALSE(doc.HasMidiFile());
+    EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Not a standard MIDI file"});
 }
 
 } // namespace

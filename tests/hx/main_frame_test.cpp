@@ -10,10 +10,13 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -122,6 +125,7 @@ TEST_F(MainFrameTest, StartUpShowsACommandLineAndNoSplashForAutomation) {
         {{"-Automation"}, {"-Automation"}, false},
         {{"/embedding", "song.mid"}, {"/embedding song.mid"}, false},
         {{"song.mid", "-x"}, {"song.mid -x"}, true},
+        {{"-Automation", "my song.mid"}, {"-Automation \"my song.mid\""}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -137,6 +141,37 @@ TEST_F(MainFrameTest, StartUpShowsACommandLineAndNoSplashForAutomation) {
         EXPECT_EQ(app.Frame().windowTitle(), QStringLiteral("Untitled - Harmolith"));
         EXPECT_FALSE(app.Document().HasMidiFile());
         EXPECT_TRUE(app.Frame().findChildren<ui::CSplashWnd*>().isEmpty());
+    }
+}
+
+TEST_F(MainFrameTest, TheCommandLineIsShownAsTyped) {
+    struct Case {
+        QStringList args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"song.mid", "-x"}, "song.mid -x"},
+        {{"My Songs/first song.mid"}, "\"My Songs/first song.mid\""},
+        {{"-o", "", "tab\there"}, "-o \"\" \"tab\there\""},
+        {{"say \"hi\"", "it's"}, "\"say \\\"hi\\\"\" it's"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::CTovoApp::CommandLineText(c.args).toStdString(), c.text);
+}
+
+// The first size is 900 x 680 where the screen has room for it, and fits the screen's
+// available area where it has not (the offscreen screen is 800 x 600 unless told otherwise).
+TEST_F(MainFrameTest, TheFirstWindowSizeFitsTheScreen) {
+    MakeFrame();
+    const QRect area = frame_->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(frame_->geometry()))
+        << frame_->width() << " x " << frame_->height() << " at " << frame_->x() << ","
+        << frame_->y() << " on " << area.width() << " x " << area.height();
+    EXPECT_LE(frame_->width(), 900);
+    EXPECT_LE(frame_->height(), 680);
+    if (area.width() >= 1000 && area.height() >= 800) {
+        EXPECT_EQ(frame_->size(), QSize(900, 680));
     }
 }
 
@@ -420,6 +455,78 @@ TEST_F(MainFrameTest, ProgressViewOfAConductorOnlyFileDrawsNoRows) {
     EXPECT_EQ(frame_->View()->LastPaint().backgrounds, 1);
     EXPECT_TRUE(frame_->View()->LastPaint().bars.empty());
     EXPECT_TRUE(frame_->View()->BarRect(1).isEmpty());
+}
+
+TEST_F(MainFrameTest, OpeningAnotherFileClearsTheBarsOfTheLastRender) {
+    MakeBank();
+    MakeFrame();
+    ASSERT_TRUE(frame_->OpenDocumentFile(QString::fromStdString(WriteSong("a.mid", Song(3, 8)))));
+    // After a render: a song that was never rendered, and the rendered song opened again.
+    const std::string next[] = {WriteSong("b.mid", Song(2, 4)), files_.File("a.mid")};
+    for (const std::string& path : next) {
+        SCOPED_TRACE(path);
+        Act(kCmdGo)->trigger();
+        ASSERT_GT(doc_->ProgressOf(1), 0u);
+        QTRY_VERIFY(!frame_->View()->LastPaint().bars.empty());
+        const int paints = frame_->View()->LastPaint().paints;
+        ASSERT_TRUE(frame_->OpenDocumentFile(QString::fromStdString(path)));
+        for (int t = 0; t < 64; ++t)
+            EXPECT_EQ(doc_->ProgressOf(t), 0u) << t;
+        QTRY_VERIFY(frame_->View()->LastPaint().paints > paints);
+        EXPECT_GT(frame_->View()->LastPaint().backgrounds, 0);
+        EXPECT_TRUE(frame_->View()->LastPaint().bars.empty());
+    }
+}
+
+// The View menu shows the four switches as check marks (no picture in place of the mark).
+TEST_F(MainFrameTest, ViewMenuShowsItsSwitchesAsCheckMarks) {
+    struct MenuProbe : QMenu {
+        using QMenu::initStyleOption;
+    };
+    MakeFrame();
+    QMenu* view = nullptr;
+    for (QAction* a : frame_->menuBar()->actions())
+        if (a->text() == QStringLiteral("&View")) view = a->menu();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->actions().size(), 4);
+    if (doc_->RealtimePossible() && !doc_->SoundOn()) Act(kCmdSound)->trigger();
+    MenuProbe probe;
+    for (QAction* a : view->actions()) {
+        SCOPED_TRACE(a->text().toStdString());
+        QStyleOptionMenuItem option;
+        probe.initStyleOption(&option, a);
+        EXPECT_EQ(option.checkType, QStyleOptionMenuItem::NonExclusive);
+        EXPECT_EQ(option.checked, a->isChecked());
+        EXPECT_TRUE(option.icon.isNull());
+    }
+    // The toolbar keeps the pictures of Progress and Sound.
+    for (int id : {kCmdProgress, kCmdSound}) {
+        EXPECT_NE(frame_->ToolBar()->widgetForAction(Act(id)), nullptr) << id;
+        EXPECT_FALSE(Act(id)->icon().isNull()) << id;
+    }
+}
+
+// The cache pane keeps its width in narrow and wide windows; a text longer than the pane is
+// cut short with an ellipsis and shown whole in its tool tip.
+TEST_F(MainFrameTest, CachePaneKeepsItsWidthAndElidesItsText) {
+    MakeFrame();
+    QFont large = frame_->font();
+    large.setPixelSize(20); // the status text then needs far more than 330 pixels
+    frame_->setFont(large);
+    const QString full = QString::fromStdString(doc_->StatusText());
+    ASSERT_TRUE(full.startsWith(QStringLiteral("Cache in use ")));
+    for (int width : {480, 900, 1600}) {
+        SCOPED_TRACE(width);
+        frame_->resize(width, 500);
+        QTRY_COMPARE(frame_->CachePane()->width(), CMainFrame::kCachePaneWidth);
+        ui::ElidedLabel* pane = frame_->CachePane();
+        const QString shown = pane->text();
+        EXPECT_EQ(pane->toolTip().toStdString(), full.toStdString());
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(pane->font()).horizontalAdvance(shown),
+                  pane->contentsRect().width());
+    }
 }
 
 TEST_F(MainFrameTest, AboutBoxShowsNameAndVersion) {

@@ -10,18 +10,23 @@
 #include "hx/parameter_sheet.h"
 #include "hx/range_page.h"
 #include "hx/tracks_page.h"
+#include "uikit/monospace_font.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +49,13 @@ QStringList Selected(QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected()) s << list->item(i)->text();
     return s;
+}
+
+// Whether this machine has a font whose characters all have one width.
+bool AnyMonospacedFamily() {
+    for (const QString& f : QFontDatabase::families())
+        if (ui::IsMonospaced(QFont(f))) return true;
+    return false;
 }
 
 class ParameterSheetTest : public UiTest {
@@ -146,7 +158,9 @@ TEST_F(ParameterSheetTest, PagesShowTheDocumentsValues) {
     EXPECT_EQ(events->item(1)->text(), QStringLiteral("001:01:000  Note On   1  C#4  100  0.500"));
     EXPECT_EQ(events->item(2)->text(), QStringLiteral("001:02:000  Note On   1  C#4  100  0.500"));
     EXPECT_EQ(events->item(9)->text(), QStringLiteral("003:01:000  *End of track"));
-    EXPECT_TRUE(QFontInfo(events->font()).fixedPitch());
+    // Whatever fonts the machine has: every character of the lines has one width.
+    EXPECT_TRUE(ui::IsMonospaced(events->font()))
+        << QFontInfo(events->font()).family().toStdString();
 
     midi->TrackChoice()->setCurrentIndex(2);
     EXPECT_EQ(midi->TrackShown(), 3);
@@ -170,6 +184,12 @@ TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
         {kConstantsPage, 4239, "1.5", "Please enter an integer."},
         {kConstantsPage, 4240, "", "Please enter an integer."},
         {kConstantsPage, 4249, "128", "Please enter an integer between 0 and 127."},
+        // The lowest values a render runs with, as for the command line.
+        {kConstantsPage, 4236, "0", "Please enter an integer between 8000 and 384000."},
+        {kConstantsPage, 4236, "384001", "Please enter an integer between 8000 and 384000."},
+        {kConstantsPage, 4237, "1", "Please enter an integer between 2 and 4294967295."},
+        {kConstantsPage, 4239, "0", "Please enter an integer between 1 and 2147483647."},
+        {kConstantsPage, 4239, "-44", "Please enter an integer between 1 and 2147483647."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -193,7 +213,8 @@ TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
         EXPECT_EQ(prompts_.Texts().size(), 2u);
         EXPECT_EQ(sheet.focusWidget(), edit);
 
-        edit->setText(QStringLiteral("1"));
+        // Within the field's range (every field but the rate takes 2).
+        edit->setText(c.field == 4236 ? QStringLiteral("22050") : QStringLiteral("2"));
         ClickOk(sheet);
         EXPECT_FALSE(sheet.isVisible());
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -418,6 +439,158 @@ TEST_F(ParameterSheetTest, TypingIntoTheRangeChecksTheFieldsAtOnce) {
     QTest::keyClicks(padding, QStringLiteral("x"));
     EXPECT_TRUE(prompts_.Texts().empty());
     EXPECT_FALSE(sheet.RangePage()->StartWall()->text().isEmpty());
+}
+
+// Where fontconfig maps "Courier New" and the system's fixed font to a proportional font,
+// the MIDI View still lists its events in a monospaced font and shows no error. The font
+// configuration takes effect only in a new process: the test runs itself again with it.
+TEST_F(ParameterSheetTest, EventListIsMonospacedWhereCourierNewMapsToAProportionalFont) {
+    if (std::getenv("HARMOLITH_FONT_PROBE")) {
+        // The process that runs under the font configuration.
+        const QString proportional = QString::fromLocal8Bit(std::getenv("HARMOLITH_FONT_PROBE"));
+        QFont courier(QStringLiteral("Courier New"));
+        if (QFontInfo(courier).family() != proportional || ui::IsMonospaced(courier))
+            GTEST_SKIP() << "the font configuration did not take effect";
+        CParameterSheet sheet(*doc_);
+        sheet.show();
+        ASSERT_TRUE(sheet.SetActivePage(kMidi));
+        EXPECT_TRUE(prompts_.Texts().empty()) << prompts_.Texts()[0];
+        EXPECT_EQ(ui::IsMonospaced(sheet.MidiPage()->EventList()->font()), AnyMonospacedFamily());
+        return;
+    }
+    // A proportional family of this machine to map the names to.
+    QString proportional;
+    for (const QString& f : QFontDatabase::families())
+        if (proportional.isEmpty() && !ui::IsMonospaced(QFont(f))) proportional = f;
+    if (proportional.isEmpty()) GTEST_SKIP() << "no proportional font installed";
+    std::string conf = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                       "<fontconfig>\n"
+                       "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n";
+    for (const char* name : {"Courier New", "monospace"})
+        conf +=
+            std::string("  <match target=\"pattern\"><test name=\"family\"><string>") + name +
+            "</string></test><edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>" +
+            proportional.toStdString() + "</string></edit></match>\n";
+    conf += "</fontconfig>\n";
+    WriteFile(files_.File("fonts.conf"), conf);
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"),
+               QString::fromStdString(files_.File("fonts.conf")));
+    env.insert(QStringLiteral("HARMOLITH_FONT_PROBE"), proportional);
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    probe.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    ASSERT_TRUE(probe.waitForFinished(-1));
+    const std::string output = probe.readAll().toStdString();
+    if (output.find("[  SKIPPED ] 1 test") != std::string::npos) GTEST_SKIP() << output;
+    EXPECT_EQ(probe.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// Every way of choosing another tab checks the page in front first: with a bad field the
+// message appears over that page, and the sheet never shows the other one.
+TEST_F(ParameterSheetTest, ABadFieldRefusesAnotherTabBeforeItIsShown) {
+    CParameterSheet sheet(*doc_);
+    // Records which page is in front when a message appears.
+    struct Watch : RecordingPrompts {
+        CParameterSheet* sheet = nullptr;
+        std::vector<int> current;
+        void Show(std::string_view text, Icon icon) override {
+            current.push_back(sheet->Tabs()->currentIndex());
+            EXPECT_FALSE(sheet->FilesPage()->isVisible());
+            RecordingPrompts::Show(text, icon);
+        }
+    } watch;
+    watch.sheet = &sheet;
+    ScopedPrompts installed(watch);
+    sheet.show();
+    ASSERT_TRUE(sheet.SetActivePage(kRange));
+    QLineEdit* edit = sheet.RangePage()->Field(4159);
+    QTabBar* bar = sheet.Tabs()->tabBar();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"click on a tab",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kFiles).center()); }},
+        {"Ctrl+Tab", [&] { QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+PageUp", [&] { QTest::keyClick(edit, Qt::Key_PageUp, Qt::ControlModifier); }},
+        {"left arrow on the tabs", [&] { QTest::keyClick(bar, Qt::Key_Left); }},
+        {"the sheet's own call", [&] { EXPECT_FALSE(sheet.SetActivePage(kFiles)); }},
+    };
+    for (const auto& [what, choose] : ways) {
+        SCOPED_TRACE(what);
+        watch.Clear();
+        watch.current.clear();
+        edit->setText(QStringLiteral("x"));
+        choose();
+        EXPECT_EQ(watch.Texts(), std::vector<std::string>{"Please enter a positive integer."});
+        EXPECT_EQ(watch.current, std::vector<int>{kRange});
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), int(kRange));
+        EXPECT_EQ(sheet.focusWidget(), edit);
+    }
+    // With the field mended, the same click goes to the page.
+    watch.Clear();
+    edit->setText(QStringLiteral("5"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kFiles).center());
+    EXPECT_EQ(sheet.Tabs()->currentIndex(), int(kFiles));
+    EXPECT_TRUE(watch.Texts().empty());
+}
+
+// A field emptied or holding only a sign is being retyped: no message at that keystroke,
+// and it keeps what was typed. It is checked when the focus goes to another field, on
+// Recalc and on OK; Cancel does not check it.
+TEST_F(ParameterSheetTest, AFieldBeingRetypedIsCheckedWhenItIsLeft) {
+    struct Case {
+        const char* keys;  // typed over the selected start measure; "" only deletes it
+        const char* leave; // "field", "recalc", "ok" or "cancel"
+        bool message;
+    };
+    const Case cases[] = {
+        {"", "field", true}, {"-", "field", true},   {"+", "recalc", true},
+        {"", "ok", true},    {"-", "cancel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.keys + "\" then " + c.leave);
+        prompts_.Clear();
+        CParameterSheet sheet(*doc_);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ASSERT_TRUE(sheet.SetActivePage(kRange));
+        ui::CRangePage* range = sheet.RangePage();
+        QLineEdit* measure = range->Field(4228);
+        measure->setFocus();
+        measure->selectAll();
+        QTest::keyClick(measure, Qt::Key_Delete);
+        QTest::keyClicks(measure, QString::fromLatin1(c.keys));
+        EXPECT_TRUE(prompts_.Texts().empty());
+        EXPECT_EQ(measure->text().toStdString(), c.keys);
+        EXPECT_TRUE(range->StartWall()->text().isEmpty());
+
+        const std::string leave = c.leave;
+        if (leave == "field") {
+            range->Field(4224)->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(prompts_.Texts().size(), size_t(1));
+        } else if (leave == "recalc") {
+            QTest::mouseClick(range->RecalcButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(sheet.Buttons()->button(leave == "ok" ? QDialogButtonBox::Ok
+                                                                    : QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        std::vector<std::string> expected;
+        if (c.message) expected.push_back("Please enter an integer.");
+        EXPECT_EQ(prompts_.Texts(), expected);
+        EXPECT_EQ(sheet.isVisible(), c.message);
+        if (c.message) {
+            EXPECT_EQ(sheet.focusWidget(), measure);
+            EXPECT_EQ(measure->selectedText(), measure->text());
+        }
+    }
 }
 
 TEST_F(ParameterSheetTest, MidiViewOfAConductorOnlyFileIsEmpty) {

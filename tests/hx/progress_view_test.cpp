@@ -6,7 +6,9 @@
 #include "hx/tovo_view.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 
 #include <vector>
 
@@ -93,6 +95,84 @@ TEST_F(ProgressViewTest, RangeRowsAndBarsOfTheSelectedTracks) {
                        {300, 300, kWhite, "track 2 has no bar"},
                        {300, 401, kBlack, "top edge of track 3's bar"},
                    });
+}
+
+// Long labels keep their proportion to the rows and the margin at every window size (drawn
+// in the logical area with both axes scaled), are drawn whole, and show whole in a tool tip
+// over their row. Three tracks: rows of 200 units.
+TEST_F(ProgressViewTest, LongLabelsKeepTheirProportionAndShowWholeInTheRowsToolTip) {
+    const char* names[] = {"Grand Piano Left Hand", "Grand Piano Right Hand", "Trumpet in B flat"};
+    MidiBuilder midi(1, 96);
+    midi.AddTrack().Tempo(0, 500000).TimeSig(0, 4, 2).EndOfTrack();
+    for (int t = 0; t < 3; ++t)
+        midi.AddTrack()
+            .TrackName(0, names[t])
+            .NoteOn(0, t, 60, 100)
+            .NoteOff(384, t, 60)
+            .EndOfTrack();
+    MakeFrame();
+    ASSERT_TRUE(frame_->OpenDocumentFile(QString::fromStdString(WriteSong("l.mid", midi.Build()))));
+    const QStringList labels = {"01 Grand Piano Left Hand", "02 Grand Piano Right Hand",
+                                "03 Trumpet in B flat"};
+    auto drawn = [](const ui::CTovoView& v) {
+        return v.LastPaint().labels.join(" | ").toStdString();
+    };
+    const std::string whole = labels.join(" | ").toStdString();
+
+    // The box of the dark (text) pixels of each row, in logical units.
+    auto textBoxes = [&](ui::CTovoView& view) {
+        QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double sx = image.width() / 800.0, sy = image.height() / 600.0;
+        std::vector<QRectF> boxes;
+        for (int t = 0; t < 3; ++t) {
+            int x1 = image.width(), y1 = image.height(), x2 = -1, y2 = -1;
+            for (int y = int((t * 200 + 1) * sy); y < int((t + 1) * 200 * sy); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 64) {
+                        x1 = std::min(x1, x), x2 = std::max(x2, x);
+                        y1 = std::min(y1, y), y2 = std::max(y2, y);
+                    }
+            boxes.push_back(
+                x2 < 0 ? QRectF()
+                       : QRectF(QPointF(x1 / sx, y1 / sy), QPointF((x2 + 1) / sx, (y2 + 1) / sy)));
+        }
+        return boxes;
+    };
+    ui::CTovoView reference(*doc_);
+    reference.resize(800, 600);
+    const std::vector<QRectF> expected = textBoxes(reference);
+    EXPECT_EQ(drawn(reference), whole);
+
+    const QSize sizes[] = {{400, 300}, {1600, 600}, {800, 1200}, {1280, 400}};
+    for (QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        ui::CTovoView view(*doc_);
+        view.resize(size);
+        const std::vector<QRectF> boxes = textBoxes(view);
+        EXPECT_EQ(drawn(view), whole);
+        for (int t = 0; t < 3; ++t) {
+            // Within the rounding of a pixel of the smallest window (two units) and the
+            // smoothing of the glyphs' edges.
+            const QRectF &got = boxes[size_t(t)], &want = expected[size_t(t)];
+            ASSERT_FALSE(got.isNull()) << t;
+            EXPECT_NEAR(got.left(), want.left(), 4) << t;
+            EXPECT_NEAR(got.right(), want.right(), 4) << t;
+            EXPECT_NEAR(got.top(), want.top(), 4) << t;
+            EXPECT_NEAR(got.bottom(), want.bottom(), 4) << t;
+        }
+    }
+
+    // The tool tip of a row is its whole label, wherever the pointer is in the row.
+    ui::CTovoView view(*doc_);
+    view.resize(640, 480);
+    view.show();
+    const QPoint points[] = {{5, 10}, {600, 200}, {320, 470}};
+    for (int t = 0; t < 3; ++t) {
+        QHelpEvent help(QEvent::ToolTip, points[t], view.mapToGlobal(points[t]));
+        QApplication::sendEvent(&view, &help);
+        EXPECT_EQ(QToolTip::text().toStdString(), labels[t].toStdString()) << t;
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(ProgressViewTest, AllTracksModeDrawsBreakpointLinesAtTheRowEnds) {

@@ -433,12 +433,10 @@ TEST(LayerDoc, DeleteUnknownSampleSaysSo) {
 class SampleCache : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousLimit_ = CLayerDoc::GetCacheLimit();
         auto layer = std::make_unique<CLayer>();
         layer_ = layer.get();
         doc_.SetLayer("L", std::move(layer));
     }
-    void TearDown() override { CLayerDoc::SetCacheLimit(previousLimit_); }
 
     // Maps key to a native sample file of that many frames (written only when frames > 0).
     CSample* Add(int key, uint32_t frames, bool stereo = false) {
@@ -468,13 +466,12 @@ protected:
     test::TempFolder folder_;
     CLayerDoc doc_;
     CLayer* layer_ = nullptr;
-    uint32_t previousLimit_ = 0;
 };
 
 TEST_F(SampleCache, LoadsOnFirstUseAndHitsDoNotReorder) {
     RecordingPrompts prompts;
     ScopedPrompts scope(prompts);
-    EXPECT_EQ(CLayerDoc::GetCacheLimit(), 8000000u);
+    EXPECT_EQ(doc_.CacheLimit(), 8000000u);
     CSample* a = Add(60, 100);
     CSample* b = Add(61, 50, true);
     EXPECT_EQ(doc_.GetSample(layer_, 62), nullptr); // unmapped: no message
@@ -538,8 +535,26 @@ TEST_F(SampleCache, OverTheLimitReleasesAllNotInUseThenLoadsAnyway) {
     ExpectBytesConsistent();
 }
 
+TEST_F(SampleCache, EachDocumentHasItsOwnLimit) {
+    // A tight limit on another document leaves this one's cache alone.
+    CLayerDoc other;
+    other.SetCacheLimit(10);
+    EXPECT_EQ(doc_.CacheLimit(), 8000000u);
+    CSample* a = Add(1, 100);
+    CSample* b = Add(2, 100);
+    ASSERT_TRUE(doc_.GetSample(layer_, 1) && doc_.GetSample(layer_, 2));
+    EXPECT_EQ(Cached(), (std::vector<CSample*>{b, a}));
+    // Below this document's own limit the earlier sample goes before a new one loads.
+    doc_.SetCacheLimit(100);
+    CSample* c = Add(3, 100);
+    ASSERT_EQ(doc_.GetSample(layer_, 3), c);
+    EXPECT_EQ(Cached(), std::vector<CSample*>{c});
+    EXPECT_EQ(other.CacheLimit(), 10u);
+    ExpectBytesConsistent();
+}
+
 TEST_F(SampleCache, ReleasingSkipsDocumentsInUse) {
-    CLayerDoc::SetCacheLimit(1000);
+    doc_.SetCacheLimit(1000);
     EXPECT_FALSE(doc_.ReleaseOneSample()); // empty cache
     CSample* a = Add(1, 100);
     CSample* b = Add(2, 100);

@@ -9,9 +9,13 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "objects/krz_file.h"
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
 #include "temp_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hx {
 namespace {
@@ -209,6 +213,67 @@ TEST(SampleFile, ArchiveFailureMessagesOfTheCache) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SampleLoadFailureText(c.cause), c.text) << c.cause;
+}
+
+// A sparse file of the given size (no disk space taken).
+void Sparse(const std::string& path, uint64_t size) {
+    test::WriteFile(path, "");
+    ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0);
+}
+
+// Devices and FIFOs are refused before a byte is read (a FIFO without a writer would hold
+// the open, /dev/zero would never end), and so is a file larger than its format addresses.
+TEST(SampleFile, ReadersTakeOnlyRegularFilesWithinTheirFormat) {
+    test::TempFolder dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe.sam").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("pipe.krz").c_str(), 0600), 0);
+    Sparse(dir.File("huge.sam"), (uint64_t(1) << 32));
+    Sparse(dir.File("huge.wav"), (uint64_t(1) << 32) + 8);
+    Sparse(dir.File("huge.krz"), (uint64_t(1) << 32));
+    const std::string noFile = "Error opening file: not a regular file";
+    const std::string tooLarge = "larger than 4 GiB, more than this kind of file can hold";
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.File("pipe.sam"), "Loading sample document: can't open file " + dir.File("pipe.sam") +
+                                   ": not a regular file"},
+        {dir.File("pipe.wav"), noFile},
+        {"/dev/zero", "Loading sample document: can't open file /dev/zero: not a regular file"},
+        {dir.File("huge.sam"),
+         "Loading sample document: can't open file " + dir.File("huge.sam") + ": " + tooLarge},
+        {dir.File("huge.wav"),
+         "Error opening file: larger than 4 GiB, more than a WAV file can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RecordingPrompts prompts;
+        ScopedPrompts scope(prompts);
+        CSampleDoc doc;
+        EXPECT_FALSE(doc.Load(c.path));
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{c.message});
+    }
+    // The largest WAV file its header can describe is still read (a short file, then a
+    // hole up to the limit).
+    CSampleDoc small;
+    small.SetAudio({1, 2, 3}, 3, 22050);
+    ASSERT_TRUE(small.WriteWav(dir.File("largest.wav")));
+    ASSERT_EQ(truncate(dir.File("largest.wav").c_str(), off_t((uint64_t(1) << 32) + 7)), 0);
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    CSampleDoc doc;
+    EXPECT_TRUE(doc.Load(dir.File("largest.wav")));
+    EXPECT_EQ(doc.audio, (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+    for (const std::string name : {"pipe.krz", "huge.krz"}) {
+        prompts.Clear();
+        KrzFile krz;
+        EXPECT_FALSE(krz.Open(dir.File(name)));
+        EXPECT_EQ(prompts.Texts(),
+                  std::vector<std::string>{"Error opening file " + dir.File(name) + ": " +
+                                           (name == "pipe.krz" ? "not a regular file" : tooLarge)});
+    }
 }
 
 TEST(SampleFile, PathsEndingInWavAreWavFiles) {

@@ -50,6 +50,21 @@ std::string Fmt(int tag, int channels, int bits = 16, int blockAlign = -1, uint3
                              Le(align, 2) + Le(bits, 2));
 }
 
+// The body of a plain 16-byte format chunk (16-bit PCM at 8000 Hz) without its header.
+std::string FmtBody(int channels) {
+    return Fmt(1, channels).substr(8);
+}
+
+// The 40-byte extensible format: its sub-format's tag (1 for PCM) and the size of its
+// extension (22 for a well-formed one).
+std::string Extensible(int channels, int subTag, int extension = 22) {
+    std::string body =
+        Le(0xFFFE, 2) + FmtBody(channels).substr(2) + Le(extension, 2) + Le(16, 2) +
+        Le(channels == 2 ? 3 : 4, 4) + Le(subTag, 2) +
+        Bytes({0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+    return Chunk("fmt ", body);
+}
+
 std::string Marker(uint32_t playStart, uint32_t playLength, uint32_t loopStart, uint32_t loopLength,
                    int size = 56) {
     std::string body = Le(playStart, 4) + Le(playLength, 4) +
@@ -237,6 +252,34 @@ TEST(WavFile, OtherChunksAreSteppedOver) {
     }
 }
 
+// Writers put 16-bit PCM in the 18-byte form (an empty extension) or the extensible form
+// with the PCM sub-format: both read as the plain form does, markers and all.
+TEST(WavFile, EveryFormOfThePcmFormatChunkIsRead) {
+    struct Case {
+        const char* what;
+        std::string format;
+        int channels;
+    } cases[] = {
+        {"18 bytes, mono", Chunk("fmt ", FmtBody(1) + Le(0, 2)), 1},
+        {"18 bytes, stereo", Chunk("fmt ", FmtBody(2) + Le(0, 2)), 2},
+        {"extensible, mono", Extensible(1, 1), 1},
+        {"extensible, stereo", Extensible(2, 1), 2},
+        {"40 bytes with the plain tag", Chunk("fmt ", FmtBody(1) + std::string(24, '\0')), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPrompts prompts;
+        ScopedPrompts scope(prompts);
+        CSampleDoc doc;
+        ASSERT_TRUE(doc.ReadWavImage(Riff(c.format + Marker(1, 2, 0, 0) + Data({1, 2, 3, 4}))));
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(doc.Channels(), c.channels);
+        EXPECT_EQ(doc.sampleRate, 8000u);
+        EXPECT_EQ(doc.audio, (std::vector<int16_t>{1, 2, 3, 4}));
+        EXPECT_EQ(doc.playStart, 1u);
+    }
+}
+
 TEST(WavFile, RejectedFilesShowTheirMessage) {
     const std::string data = Data({1, 2});
     const std::string marker = Marker(0, 0, 0, 0);
@@ -250,7 +293,18 @@ TEST(WavFile, RejectedFilesShowTheirMessage) {
         {"other form", Riff(Fmt(1, 1) + data, "AVI "), "Not a valid WAVE file"},
         {"RIFF too short for a form", "RIFF" + Le(2, 4) + "WA", "Not a valid WAVE file"},
         {"no format chunk", Riff(marker + data), "Bad WAV file: no format chunk"},
-        {"format chunk of 18 bytes", Riff(Chunk("fmt ", Fmt(1, 1).substr(8) + Le(0, 2)) + data),
+        {"format chunk of 20 bytes", Riff(Chunk("fmt ", FmtBody(1) + Le(2, 2) + Le(0, 2)) + data),
+         "Format chunk has unexpected size"},
+        {"format chunk of 42 bytes",
+         Riff(Chunk("fmt ", Extensible(1, 1).substr(8) + Le(0, 2)) + data),
+         "Format chunk has unexpected size"},
+        {"18-byte format of another tag",
+         Riff(Chunk("fmt ", Le(3, 2) + FmtBody(1).substr(2) + Le(0, 2)) + data),
+         "WAVE data type is not plain PCM"},
+        {"extensible float", Riff(Extensible(1, 3) + data), "WAVE data type is not plain PCM"},
+        {"extensible without its extension", Riff(Extensible(1, 1, 0) + data),
+         "WAVE data type is not plain PCM"},
+        {"extensible cut short", Riff(Extensible(1, 1)).substr(0, 40),
          "Format chunk has unexpected size"},
         {"format chunk cut short", Riff(Fmt(1, 1)).substr(0, 30),
          "Format chunk has unexpected size"},

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace hx {
 namespace {
 
@@ -65,6 +70,46 @@ TEST(Prompts, StderrPolicyAnswers) {
         EXPECT_EQ(a, c.expected);
         EXPECT_EQ(err, "test: Continue? [" + std::string(AnswerName(c.expected)) + "]\n");
     }
+}
+
+// Threads prompt while the main thread swaps the installed prompts back and forth: every
+// message lands, whole, in one of the two, and every question is answered by its script.
+TEST(Prompts, ManyThreadsPromptWhileThePromptsAreSwapped) {
+    constexpr int kThreads = 6, kEach = 300;
+    RecordingPrompts first, second;
+    first.SetDefaultAnswer(Answer::Cancel);
+    second.SetDefaultAnswer(Answer::Cancel);
+    Prompts* previous = InstallPrompts(&first);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string text = std::to_string(t) + ":" + std::to_string(i);
+                if (i % 2)
+                    UserPrompts().Show(text, Icon::Information);
+                else
+                    EXPECT_EQ(UserPrompts().Ask(text, Buttons::YesNo, Icon::Question), Answer::No);
+                UserPrompts().Beep();
+            }
+        });
+    }
+    for (int swap = 0; swap < 2000; ++swap)
+        InstallPrompts(swap % 2 ? &first : &second);
+    for (std::thread& t : threads)
+        t.join();
+    InstallPrompts(previous);
+
+    std::vector<std::string> texts = first.Texts();
+    const std::vector<std::string> more = second.Texts();
+    texts.insert(texts.end(), more.begin(), more.end());
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> expected;
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i)
+            expected.push_back(std::to_string(t) + ":" + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(first.Beeps() + second.Beeps(), kThreads * kEach);
 }
 
 } // namespace

@@ -3,8 +3,16 @@
 
 #include "sample_fixture.h"
 
+#include "objects/archive.h"
+#include "objects/layer.h"
+#include "objects/layer_doc.h"
+#include "objects/sample.h"
+#include "platform/whole_file.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace hx::test {
 namespace {
@@ -18,6 +26,18 @@ std::vector<int16_t> Sine(size_t frames, size_t period, double amplitude = 20000
     for (size_t i = 0; i < frames; ++i)
         v[i] = one[i % period];
     return v;
+}
+
+// A sine of any frequency: its period is in general not a whole number of frames.
+std::vector<int16_t> SineAt(double hz, uint32_t rate, size_t frames, double amplitude = 20000.0) {
+    std::vector<int16_t> v(frames);
+    for (size_t i = 0; i < frames; ++i)
+        v[i] = int16_t(std::lround(amplitude * std::sin(6.283185307179586 * hz * i / rate)));
+    return v;
+}
+
+double Cents(double estimate, double truth) {
+    return 1200.0 * std::log2(estimate / truth);
 }
 
 using Window = PitchSearch::Window;
@@ -100,6 +120,91 @@ TEST(EstimatePitch, RateBelow4000StartsTheSearchAtLagOne) {
     EXPECT_EQ(s->refinement[0].lo, 2u);
     for (const Window& w : s->refinement)
         EXPECT_LE(w.hi, 100u);
+}
+
+// Off a whole period, every lag misses the audio a little, and the longest lags come
+// closest: the estimate must still be the fundamental, not a lag near the longest.
+TEST(EstimatePitch, SinesWhosePeriodIsNotAWholeNumberOfFramesGiveTheirFundamental) {
+    struct Case {
+        double hz;
+        uint32_t rate;
+    };
+    for (Case c : {Case{100, 44100},
+                   {220, 44100},
+                   {440, 44100},
+                   {1000, 44100},
+                   {27.5, 44100},
+                   {61.7, 44100},
+                   {523.25, 44100},
+                   {1975.5, 44100},
+                   {2637, 44100},
+                   {220, 22050},
+                   {440, 48000},
+                   {1000, 96000},
+                   {82.4, 8000}}) {
+        const size_t frames = c.rate / 5;
+        for (double amplitude : {20000.0, 300.0}) {
+            std::vector<int16_t> audio = SineAt(c.hz, c.rate, frames, amplitude);
+            auto s = EstimatePitch(audio, uint32_t(frames), false, c.rate, 0, uint32_t(frames));
+            ASSERT_TRUE(s) << c.hz;
+            EXPECT_NEAR(Cents(s->frequency, c.hz), 0.0, 2.0)
+                << c.hz << " Hz at " << c.rate << " Hz, amplitude " << amplitude << ": first lag "
+                << s->firstLag << ", estimate " << s->frequency;
+        }
+    }
+}
+
+// A sound made of a weak fundamental and strong upper partials, as instruments are.
+TEST(EstimatePitch, WeakFundamentalUnderStrongHarmonicsIsStillTheFundamental) {
+    for (double hz : {65.4, 110.0, 261.6, 880.0}) {
+        std::vector<int16_t> audio(8820);
+        for (size_t i = 0; i < audio.size(); ++i) {
+            double t = 6.283185307179586 * hz * double(i) / 44100.0;
+            audio[i] = int16_t(std::lround(3000 * std::sin(t) + 9000 * std::sin(2 * t + 0.3) +
+                                           7000 * std::sin(3 * t + 1.1)));
+        }
+        auto s = EstimatePitch(audio, 8820, false, 44100, 0, 8820);
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(Cents(s->frequency, hz), 0.0, 5.0) << hz << ": estimate " << s->frequency;
+    }
+}
+
+// The demo bank the build generates, as a user would guess its pitches: each key-tracked
+// sample whose pitch lies an octave inside the range the search sees (above twice the
+// lowest frequency, below half the highest), analysed from its loop start or, without a
+// loop, from a quarter into the sound.
+TEST(EstimatePitch, DemoBankSamplesAreEstimatedWithinTenCentsOfTheirPitch) {
+    const char* folder = std::getenv("HARMOLITH_PROGRAM_DIR");
+    ASSERT_NE(folder, nullptr);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(std::string(folder) + "/Hx.lay", bytes));
+    RecordingPrompts prompts;
+    ScopedPrompts installed(prompts);
+    CLayerDoc layers;
+    CObjectArchive ar{std::string_view(bytes)};
+    layers.Serialize(ar);
+    layers.SetFileFolder(folder);
+    std::set<std::string> seen;
+    for (const auto& [name, layer] : layers.Layers()) {
+        for (int key = 0; key < 128; ++key) {
+            CSample* sample = layers.GetSample(layer.get(), key);
+            ASSERT_NE(sample, nullptr) << name << " " << key;
+            if (!sample->keyTracking || !seen.insert(sample->name).second) continue;
+            const CSampleDoc& doc = *sample->GetDocument();
+            const double lowest = double(doc.sampleRate) / (doc.sampleRate / 20);
+            const double highest = double(doc.sampleRate) / (doc.sampleRate / 4000);
+            if (doc.pitch < 2 * lowest || doc.pitch > highest / 2) continue;
+            const uint32_t start = doc.HasLoop() ? doc.loopStart : doc.frames / 4;
+            auto s = EstimatePitch(doc.audio, doc.frames, doc.stereo, doc.sampleRate, start,
+                                   doc.frames - start);
+            ASSERT_TRUE(s) << sample->name;
+            EXPECT_NEAR(Cents(s->frequency, doc.pitch), 0.0, 10.0)
+                << sample->name << ": pitch " << doc.pitch << ", estimate " << s->frequency;
+        }
+        layers.ClearCache();
+    }
+    EXPECT_GE(seen.size(), 60u); // every tonal instrument over five octaves
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
 }
 
 TEST(CanGuessPitch, SelectionOfAtLeastTwiceTheShortestLag) {

@@ -9,6 +9,8 @@
 // continue the running status of the previous track.
 #pragma once
 
+#include "engine/midi_writer.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -17,15 +19,9 @@
 namespace hx::test {
 
 inline std::string Vlq(uint32_t value) {
-    std::string out(1, char(value & 0x7F));
-    while (value >>= 7)
-        out.insert(out.begin(), char(0x80 | (value & 0x7F)));
-    return out;
+    return MidiVarLength(value);
 }
 
-inline std::string Be16(uint32_t v) {
-    return {char(v >> 8), char(v)};
-}
 inline std::string Be32(uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
@@ -65,7 +61,7 @@ public:
     }
 
     TrackBuilder& Meta(uint32_t delta, int type, const std::string& data) {
-        bytes_ += Vlq(delta) + char(0xFF) + char(type) + Vlq(uint32_t(data.size())) + data;
+        bytes_ += Vlq(delta) + MidiMetaEvent(type, data);
         last_ = 0xFF;
         return *this;
     }
@@ -136,12 +132,9 @@ public:
 
     std::string Header() const {
         uint16_t count = declared_ >= 0 ? uint16_t(declared_) : uint16_t(tracks_.size());
-        return "MThd" + Be32(uint32_t(6 + extraHeader_.size())) + Be16(format_) + Be16(count) +
-               Be16(division_) + extraHeader_;
+        return MidiHeaderChunk(format_, count, division_, extraHeader_);
     }
-    static std::string Chunk(const std::string& events) {
-        return "MTrk" + Be32(uint32_t(events.size())) + events;
-    }
+    static std::string Chunk(const std::string& events) { return MidiTrackChunk(events); }
     std::string Build() const {
         std::string out = Header();
         for (const TrackBuilder& t : tracks_)

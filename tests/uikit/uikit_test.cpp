@@ -7,16 +7,25 @@
 
 #include "uikit/field_exchange.h"
 #include "uikit/help_launcher.h"
+#include "uikit/help_window.h"
+#include "uikit/parented_prompts.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
+#include <thread>
 
 namespace hx::test {
 namespace {
@@ -211,7 +220,72 @@ TEST_F(FieldExchangeTest, HelpOpensTheGuideOrSaysItFailed) {
     EXPECT_EQ(browser.opened[0].fragment(), QStringLiteral("topics"));
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    // A desktop with no browser for the page (no launcher on the path): the guide opens in
+    // the program's own help window, at the anchor, with no message.
+    WriteFile(
+        program.File("help/index.html"),
+        "<html><body><h1>Guide</h1><p>First page.</p><h2 id=\"topics\">Topics</h2></body></html>");
+    const char* oldPath = std::getenv("PATH");
+    std::string keepPath = oldPath ? oldPath : "";
+    TempFolder nothing;
+    setenv("PATH", nothing.Path().c_str(), 1);
+    prompts_.Clear();
+    EXPECT_TRUE(ui::LaunchHelp(QStringLiteral("index.html"), QStringLiteral("topics")));
+    setenv("PATH", keepPath.c_str(), 1);
+    EXPECT_TRUE(prompts_.Texts().empty());
+    ASSERT_NE(ui::HelpWindow(), nullptr);
+    EXPECT_TRUE(ui::HelpWindow()->isVisible());
+    EXPECT_EQ(ui::HelpBrowser()->source().toLocalFile(),
+              QString::fromStdString(program.File("help/index.html")));
+    EXPECT_TRUE(ui::HelpBrowser()->toPlainText().contains(QStringLiteral("First page.")));
+    ui::HelpWindow()->close();
     setenv("HARMOLITH_PROGRAM_DIR", keep.c_str(), 1);
+}
+
+// Message boxes are centred on the program's window: the main window, or the modal dialog
+// in front of it; a message raised on another thread goes to the prompts underneath.
+TEST_F(FieldExchangeTest, MessageBoxesBelongToTheMainWindowOrTheDialogInFront) {
+    RecordingPrompts underneath;
+    ui::ParentedPrompts prompts(underneath, QStringLiteral("Caption"));
+    QMainWindow main;
+    main.show();
+    QDialog dialog(&main);
+
+    struct Seen {
+        QWidget* parent = nullptr;
+        QString caption, text;
+    };
+    // Answers the next message box with the given button once it is shown.
+    auto answer = [](Seen& seen, QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&seen, button] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    seen = {box->parentWidget(), box->windowTitle(), box->text()};
+                    box->button(button)->click();
+                }
+        });
+    };
+    Seen seen;
+    answer(seen, QMessageBox::Ok);
+    prompts.Show("Over the main window", Icon::Information);
+    EXPECT_EQ(seen.parent, &main);
+    EXPECT_EQ(seen.caption.toStdString(), "Caption");
+    EXPECT_EQ(seen.text.toStdString(), "Over the main window");
+
+    Answer got = Answer::Ok;
+    QTimer::singleShot(0, [&] {
+        answer(seen, QMessageBox::No);
+        got = prompts.Ask("Over the dialog?", Buttons::YesNo, Icon::Question);
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(seen.parent, &dialog);
+    EXPECT_EQ(got, Answer::No);
+
+    std::thread other([&] { prompts.Show("From another thread", Icon::Exclamation); });
+    other.join();
+    EXPECT_EQ(underneath.Texts(), std::vector<std::string>{"From another thread"});
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// MidiSong: a Standard MIDI File as the renderer plays it. Loaded from the bytes of a file
+// (the header, two passes over the track chunks that count and then fill exact-size event
+// arrays, the split of a single-track file), it holds the tracks with their stored events
+// (times and durations in output samples at the rate it was loaded for), the tempo and
+// time-signature maps of the conductor track, and the conversions between ticks, output
+// samples and measure/beat/tick. A failure is shown through the user prompts.
+#pragma once
+
+#include "engine/midi_track.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hx {
+
+// A position inside one chunk of the file image while loading: never read at or past end.
+struct MidiCursor {
+    const uint8_t* pos = nullptr;
+    const uint8_t* end = nullptr;
+    bool ok = true; // false once an event ran past end (the track ends there)
+    size_t Left() const { return size_t(end - pos); }
+};
+
+class MidiSong {
+public:
+    // Replaces the song with the one in bytes, its times in samples at rate; false after a
+    // shown failure (the song is then empty).
+    bool Load(std::span<const uint8_t> bytes, uint32_t rate);
+    // Reads the file whole, then loads it; false after a shown failure.
+    bool LoadFile(const std::string& path, uint32_t rate);
+    void Clear();
+
+    bool ParseEvent(MidiCursor& cursor, ParsedEvent& event);
+    // Ticks from the cursor to the end of the note of key on channel; sustain is the
+    // channel's pedal value at the note-on. The running status is left as it was.
+    uint32_t FindNoteEnd(MidiCursor cursor, int channel, int key, uint8_t sustain);
+    void BuildTimeMaps(); // while loading: walks track 0 of the file image
+    uint32_t TicksToSamples(uint32_t ticks) const;
+    uint32_t SamplesToTicks(uint32_t samples) const;
+    Mbt TicksToMbt(uint32_t ticks) const;
+    uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const;
+
+    bool Loaded() const { return tracks_ != nullptr; }
+    uint16_t Format() const { return midiFormat_; }
+    uint16_t TrackCount() const { return trackCount_; }
+    uint16_t Division() const { return division_; }
+    const MidiTrack* Tracks() const { return tracks_.get(); }
+    const MidiTrack& Track(int i) const { return tracks_[size_t(i)]; }
+    const std::vector<TimeSigRecord>& TimeSigMap() const { return timeSigMap_; }
+    const std::vector<TempoRecord>& TempoMap() const { return tempoMap_; }
+    uint8_t RunningStatus() const { return runningStatus_; }
+    uint32_t SongLength() const { return songLength_; } // output samples
+    uint32_t Rate() const { return outputSampleRate_; }
+    // What the last load could not read as it stands: a track cut short (naming the track
+    // and the byte offset of the file where reading stopped), tracks the header announces
+    // but the file lacks, a time-code division. Empty for a whole, plain file.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
+private:
+    bool LoadImage(const uint8_t* begin, const uint8_t* end);
+    bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
+    void FillTrack(int index);
+    void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
+    void MoveChannelEvents();
+    // A warning of a partly read file: format with %d (track), %zu (offset), %s (detail).
+    void Warn(const char* format, int track, size_t offset, const char* detail);
+    void AddTimeSignature(uint32_t tick, uint8_t nn, uint8_t dd, uint8_t cc);
+
+    uint16_t midiFormat_ = 0;
+    uint16_t trackCount_ = 0;
+    uint16_t division_ = 0;
+    std::unique_ptr<MidiTrack[]> tracks_; // null when no song is loaded
+    std::vector<TimeSigRecord> timeSigMap_;
+    std::vector<TempoRecord> tempoMap_;
+    uint8_t runningStatus_ = 0;
+    uint32_t songLength_ = 0;
+    uint32_t outputSampleRate_ = 44100;
+    std::vector<std::string> warnings_;
+    uint64_t warnedTracks_ = 0;      // tracks with a warning of their own
+    const uint8_t* image_ = nullptr; // the file's first byte, while loading
+    const uint8_t* next_ = nullptr;  // where pass 1 stopped looking for chunks
+};
+
+} // namespace hx
