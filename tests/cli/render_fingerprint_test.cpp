@@ -33,9 +33,9 @@ TEST(RenderFingerprint, DemoSongRendersToTheSameFileWithEachMethod) {
         uint64_t fingerprint;
         size_t bytes;
     };
-    for (Case c : {Case{"linear", 0xd898f13ec0d823feull, 10165788},
-                   {"bandlimited", 0x39086c800080e044ull, 10165788},
-                   {"drop", 0xbbb473d08f2fd3f6ull, 10165788}}) {
+    for (Case c : {Case{"linear", 0x3f647ed07c030c61ull, 10165788},
+                   {"bandlimited", 0xbb27955f0f8eee50ull, 10165788},
+                   {"drop", 0xca1cefa31fa70ec3ull, 10165788}}) {
         SCOPED_TRACE(c.method);
         test::TempFolder dir;
         const std::string out = dir.File("demo.wav");

@@ -86,7 +86,7 @@ TEST_F(ReportCli, DefaultBankPatchReportStartsWithThePiano) {
         GTEST_SKIP() << "the default bank is not built in " << HARMOLITH_BIN_DIR;
     const CliResult out = RunCli({"report", "patches", kBin + "/Hx.pat"});
     EXPECT_EQ(out.status, 0) << out.err;
-    EXPECT_EQ(out.out.rfind("000 Acoustic Grand Piano\r\n   Master Level: -2 dB\r\n", 0), 0u);
+    EXPECT_EQ(out.out.rfind("000 Acoustic Grand Piano\r\n   Master Level: -9 dB\r\n", 0), 0u);
 }
 
 TEST_F(ReportCli, SamplesReportOfAllAndOfOneLayer) {

@@ -93,9 +93,11 @@ double ShareAbove(const CSampleDoc& doc, std::size_t first, double limit) {
     return PowerAbove(doc, first, limit).Share();
 }
 
-// The layers whose sounds sustain on a loop.
-const std::set<std::string> kSustained = {"Organ", "Strings", "Brass", "Reed",
-                                          "Flute", "Lead",    "Pad"};
+// The layers whose sounds sustain on a loop: every tuned one (struck and plucked sounds
+// too, whose patch envelopes let them die away); only the drum kit plays one-shot samples.
+const std::set<std::string> kSustained = {
+    "Piano Soft", "Piano Bright", "Vibraphone", "Organ", "Guitar", "Steel Guitar", "Bass",
+    "Strings",    "Brass",        "Reed",       "Flute", "Lead",   "Saw Lead",     "Pad"};
 
 // The bank as the build wrote it (the tests only read it).
 class DemoBank : public ::testing::Test {

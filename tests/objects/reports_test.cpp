@@ -163,7 +163,8 @@ TEST(PatchReport, DefaultBankPianoBlock) {
     // Program 0: two piano layers, the first crossfading into the second at velocity 80.
     const std::string layer = "      Amplitude Envelope\r\n"
                               "         0 dB @ 0.000 sec\r\n"
-                              "         -18 dB @ 2.500 sec\r\n"
+                              "         -8 dB @ 1.500 sec\r\n"
+                              "         -28 dB @ 9.000 sec\r\n"
                               "         Release length 0.400 sec\r\n"
                               "      Key Routings\r\n"
                               "         Velocity to Volume\r\n"
@@ -174,7 +175,7 @@ TEST(PatchReport, DefaultBankPianoBlock) {
                               "            100 @ 60\r\n"
                               "             40 @ 127\r\n";
     const std::string piano = "000 Acoustic Grand Piano\r\n"
-                              "   Master Level: -2 dB\r\n"
+                              "   Master Level: -9 dB\r\n"
                               "   LAYER 1: Piano Soft (0 dB)\r\n" +
                               layer +
                               "      Crossfade (inverse square) at 80, radius 20\r\n"
@@ -352,7 +353,7 @@ TEST_F(SamplesReport, DefaultBankListsEverySampleWithItsPitch) {
     EXPECT_TRUE(prompts_.Entries().empty());
     // The bass sample of key 6 (F sharp of octave -1) comes first and plays 2.5 s at 44100 Hz.
     const std::string first = "bass_006                       (samples/bass_006.wav)\r\n"
-                              "  Pitch:F#-1 +0.00  Stereo:N  Length:0110250  Time:2.50  "
+                              "  Pitch:F#-1 +0.05  Stereo:N  Length:0044100  Time:1.00  "
                               "Level:0\r\n  Attack";
     EXPECT_EQ(text.substr(0, first.size()), first);
     size_t blocks = 0;
