@@ -110,6 +110,8 @@ public:
     // ---- instrument bank (tovo_doc.cpp) ----
     void LoadLayerFile();
     void LoadPatchFile();
+    // Takes over a bank built in memory in place of the bank files (the paths stay).
+    void SetBank(std::unique_ptr<CLayerDoc> layers, std::unique_ptr<CPatchDoc> patches);
     CPatchDoc* PatchDoc() const { return patchDoc_.get(); }
     CLayerDoc* LayerDoc() const { return layerDoc_.get(); }
 
