@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 namespace hx::cli {
 namespace {
@@ -43,7 +45,22 @@ struct RenderOptions {
     std::optional<int64_t> padding, rate, granularity, buffer, attenuation, bendRange, cache;
     std::optional<int64_t> maxVoices;
     bool mono = false, stereo = false;
+    std::string normalize = "off"; // else the target peak in dBFS
 };
+
+// The --normalize target in dBFS: a number from -96 to 0.
+double NormalizeTarget(const std::string& text) {
+    size_t used = 0;
+    double v = 0.0;
+    try {
+        v = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || !(v >= -96.0 && v <= 0.0))
+        UsageError("--normalize: expected a peak level from -96 to 0 dBFS, got \"" + text + "\"");
+    return v;
+}
 
 // A flag's value within the settings table's range, and within what a render can run with.
 int64_t Checked(const char* flag, JobKey id, int64_t value, int64_t lowest = INT64_MIN) {
@@ -213,13 +230,61 @@ void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
     j["notes"] = doc.NotesCounter();
     j["mem"] = doc.MemoryCounter();
     j["stolen"] = job.stolenVoices;
+    j["clipped"] = job.levels.clipped;
     std::cout << j.dump() << '\n';
+}
+
+// The warnings of a finished Go: voices ended early, samples held at the 16-bit limits
+// (with the attenuation that keeps the loudest sum within them).
+void PrintRenderWarnings(const CTovoDoc& doc, const RenderJob& job) {
+    if (job.stolenVoices)
+        std::cerr << "harmolith: warning: " << job.stolenVoices << " voices were ended early: more "
+                  << "than " << doc.MaxVoices() << " notes sounded at once (raise --max-voices)\n";
+    if (job.levels.clipped) {
+        // The attenuation halves the level every 6 dB.
+        const double over = std::log2(double(job.levels.peak) / 32767.0) * 6.0;
+        const int avoid = doc.AttenuatorDB() + int(std::ceil(over));
+        std::cerr << "harmolith: warning: " << job.levels.clipped << " samples clipped at an "
+                  << "attenuation of " << doc.AttenuatorDB() << " dB; --attenuation " << avoid
+                  << " or --normalize avoids it\n";
+    }
+}
+
+// The gain that puts the peak of the song's mix at target dBFS: the song is rendered once
+// into a temporary file, without sound, to find that peak. False when the render failed
+// or was stopped.
+bool MeasureGain(CTovoDoc& doc, double target, float& gain) {
+    const std::string output = doc.OutputPath();
+    const bool sound = doc.SoundOn();
+    RenderJob& job = doc.Job();
+    const bool replace = job.replaceOutput;
+    const uint32_t notes = doc.NotesCounter(); // the measuring render does not count
+    const std::filesystem::path probe =
+        std::filesystem::temp_directory_path() /
+        ("harmolith-normalize-" + std::to_string(getpid()) + ".wav");
+    doc.SetOutputPath(probe.string());
+    doc.SetSoundOn(false);
+    job.replaceOutput = true;
+    doc.Go();
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    doc.SetOutputPath(output);
+    doc.SetSoundOn(sound);
+    doc.SetNotesCounter(notes);
+    job.replaceOutput = replace;
+    if (!job.ran || job.outputFailed || job.sampleLoadFailed || job.stopped) return false;
+    const double peak = double(job.levels.peak);
+    gain = peak > 0.0 ? float(32767.0 * std::pow(10.0, target / 20.0) / peak) : 1.0f;
+    return true;
 }
 
 int Render(const RenderOptions& o) {
     if (o.overlay && o.replace) UsageError("--overlay and --replace exclude each other");
     if (o.noFile && !o.output.empty()) UsageError("--no-file and --output exclude each other");
     if (o.mono && o.stereo) UsageError("--mono and --stereo exclude each other");
+    const bool normalize = o.normalize != "off";
+    if (normalize && o.overlay) UsageError("--normalize and --overlay exclude each other");
+    const double target = normalize ? NormalizeTarget(o.normalize) : 0.0;
     InstallInterruptHandler();
     const JobValues values = ConstantsOf(o);
     std::unique_ptr<CTovoDoc> docPtr = std::make_unique<CTovoDoc>(values, CTovoDoc::Bank::Skip);
@@ -252,12 +317,19 @@ int Render(const RenderOptions& o) {
         }
         progress.Update();
     });
+    if (normalize) {
+        float gain = 1.0f;
+        if (!MeasureGain(doc, target, gain)) {
+            progress.Clear();
+            if (stopAsked || Interrupted()) return kInterrupted;
+            return kFailure;
+        }
+        doc.SetOutputGain(gain);
+    }
     doc.Go();
     progress.Clear();
     if (!job.ran) return kFailure;
-    if (job.stolenVoices)
-        std::cerr << "harmolith: warning: " << job.stolenVoices << " voices were ended early: more "
-                  << "than " << doc.MaxVoices() << " notes sounded at once (raise --max-voices)\n";
+    PrintRenderWarnings(doc, job);
     PrintStatistics(doc, job, o.statsJson);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return kInterrupted;
@@ -297,10 +369,14 @@ void Setup(CLI::App& app) {
     cmd->add_option("--max-voices", o->maxVoices,
                     "Most voices sounding at once; beyond it a note takes the voice that has "
                     "sounded longest");
+    cmd->add_flag("--normalize{-1}", o->normalize,
+                  "Render twice: find the peak, then render with the gain that puts it at DBFS "
+                  "(--normalize=DBFS; default -1)");
     cmd->add_flag("--no-profile", o->noProfile, "Use the built-in settings, not the profile's");
     cmd->add_flag("-q,--quiet", o->quiet, "No progress display");
     cmd->add_flag("--stats-json", o->statsJson,
-                  "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen");
+                  "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen, "
+                  "clipped");
     cmd->callback([o] { Finish(Render(*o)); });
 }
 

@@ -433,3 +433,91 @@ TEST(RenderCommand, NotesOfTrackZeroArePlayed) {
 
 } // namespace
 } // namespace hx
+
+namespace hx {
+namespace {
+
+// Two notes of a loud constant sample at once: their sum passes the 16-bit limits.
+struct LoudSong : CliSong {
+    LoudSong() : CliSong(1) {
+        CSample* loud = bank.AddSample("Loud", BankBuilder::Constant(20000, 30000));
+        loud->keyTracking = false;
+        CLayer* layer = bank.AddLayer("A");
+        layer->Map(60, loud);
+        layer->Map(62, loud);
+        bank.Save();
+        MidiBuilder midi = Song(1);
+        midi.Track(1)
+            .NoteOn(0, 0, 60, 100)
+            .NoteOn(0, 0, 62, 100)
+            .NoteOff(48, 0, 60)
+            .NoteOff(0, 0, 62)
+            .EndOfTrack();
+        WriteFile(song, midi.Build());
+    }
+};
+
+int Peak(const Wav& w) {
+    int peak = 0;
+    for (int16_t v : w.samples)
+        peak = std::max(peak, std::abs(int(v)));
+    return peak;
+}
+
+TEST(RenderCommand, ClippingIsCountedAndNormalizeAvoidsIt) {
+    LoudSong s;
+    const std::string out = s.dir.File("loud.wav");
+    CliResult r = RunCli(s.Args({"-o", out, "--stats-json", "--attenuation", "0"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    const uint64_t clipped = j["clipped"];
+    EXPECT_GT(clipped, 1000u); // stereo, both channels of about 11,000 frames
+    const std::string head = "harmolith: warning: " + std::to_string(clipped) +
+                             " samples clipped at an attenuation of 0 dB; --attenuation ";
+    ASSERT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    const int avoid = std::stoi(r.err.substr(head.size()));
+    EXPECT_EQ(r.err, head + std::to_string(avoid) + " or --normalize avoids it\n");
+    EXPECT_EQ(Peak(ReadWav(out)), 32767);
+    // The attenuation named is the least that clips nothing.
+    for (int db : {avoid - 1, avoid}) {
+        CliResult a =
+            RunCli(s.Args({"--no-file", "--stats-json", "--attenuation", std::to_string(db)}));
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(nlohmann::json::parse(a.out)["clipped"] == 0, db == avoid) << db;
+        EXPECT_EQ(a.err.empty(), db == avoid) << a.err;
+    }
+
+    struct Case {
+        std::vector<std::string> flags;
+        double dbfs;
+    };
+    const Case cases[] = {{{"--normalize"}, -1.0}, {{"--normalize=-6"}, -6.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags[0]);
+        std::vector<std::string> flags = {"-o", out, "--replace", "--stats-json", "--attenuation",
+                                          "0"};
+        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+        CliResult n = RunCli(s.Args(flags));
+        ASSERT_EQ(n.status, 0) << n.err;
+        EXPECT_EQ(n.err, "");
+        nlohmann::json nj = nlohmann::json::parse(n.out);
+        EXPECT_EQ(nj["clipped"], 0);
+        EXPECT_EQ(nj["notes"], j["notes"]); // the measuring render is not counted
+        const double target = 32767.0 * std::pow(10.0, c.dbfs / 20.0);
+        EXPECT_NEAR(Peak(ReadWav(out)), target, 2.0);
+    }
+    // The usual mistakes.
+    for (const char* bad : {"--normalize=3", "--normalize=loud", "--normalize=-1dB"}) {
+        CliResult u = RunCli(s.Args({"--no-file", bad}));
+        EXPECT_EQ(u.status, 2) << bad;
+        EXPECT_NE(u.err.find("--normalize: expected a peak level from -96 to 0 dBFS"),
+                  std::string::npos)
+            << u.err;
+    }
+    CliResult both = RunCli(s.Args({"-o", out, "--overlay", "--normalize"}));
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("--normalize and --overlay exclude each other"), std::string::npos);
+}
+
+} // namespace
+} // namespace hx
