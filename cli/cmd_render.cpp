@@ -3,6 +3,7 @@
 // written back to the profile). Progress goes to stderr on a terminal, the statistics to
 // stdout. Ctrl-C stops the render; the output file is then finished and valid.
 #include "cli/command.h"
+#include "cli/output_rules.h"
 #include "cli/terminal.h"
 
 #include "engine/job_settings.h"
@@ -221,9 +222,10 @@ std::string ChooseOutput(const CTovoDoc& doc, const RenderOptions& o) {
     return std::filesystem::path(o.song).filename().replace_extension(".wav").string();
 }
 
-void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
+// On stdout, unless the WAV file goes there.
+void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json, std::ostream& out) {
     if (!json) {
-        std::cout << job.statistics << '\n';
+        out << job.statistics << '\n';
         return;
     }
     nlohmann::json j;
@@ -232,7 +234,7 @@ void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
     j["speed"] = job.elapsedSeconds > 0 ? job.audioSeconds / job.elapsedSeconds : 0.0;
     j["notes"] = doc.NotesCounter();
     j["mem"] = doc.MemoryCounter();
-    std::cout << j.dump() << '\n';
+    out << j.dump() << '\n';
 }
 
 int Render(const RenderOptions& o) {
@@ -251,7 +253,12 @@ int Render(const RenderOptions& o) {
     ApplyRangeAndTracks(doc, o);
 
     const std::string output = ChooseOutput(doc, o);
-    if (!output.empty() && !o.overlay && !o.replace && std::filesystem::exists(output)) {
+    const bool toStdout = output == "-";
+    if (toStdout && o.overlay) UsageError("--overlay cannot add to the standard output (-o -)");
+    if (!output.empty() && !OutputIsNoInput(output, {o.song, doc.PatchPath(), doc.LayerPath()}))
+        return kFailure;
+    if (!output.empty() && !toStdout && !o.overlay && !o.replace &&
+        std::filesystem::exists(output)) {
         std::cerr << "harmolith: File exists: new tracks will be overlaid\n"
                   << "harmolith: " << output << " exists: pass --overlay to add this render to "
                   << "it, or --replace to write a new file in its place\n";
@@ -261,7 +268,7 @@ int Render(const RenderOptions& o) {
     doc.SetSoundOn(o.play);
     RenderJob& job = doc.Job();
     job.showStatistics = false;
-    job.replaceOutput = o.replace;
+    job.replaceOutput = o.replace || toStdout;
 
     ProgressLine progress(doc, !o.quiet && StderrIsTerminal());
     bool stopAsked = false;
@@ -275,7 +282,7 @@ int Render(const RenderOptions& o) {
     doc.Go();
     progress.Clear();
     if (!job.ran) return kFailure;
-    PrintStatistics(doc, job, o.statsJson);
+    PrintStatistics(doc, job, o.statsJson, toStdout ? std::cerr : std::cout);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return kInterrupted;
     return kSuccess;
@@ -286,8 +293,9 @@ void Setup(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("render", "Render a MIDI file through the instrument bank "
                                                  "to a WAV file and/or the sound card");
     cmd->add_option("song", o->song, "Standard MIDI file to render")->required();
-    cmd->add_option("-o,--output", o->output,
-                    "Output WAV file (default: the profile's OutPath, else SONG.wav here)");
+    cmd->add_option(
+        "-o,--output", o->output,
+        "Output WAV file, - for stdout (default: the profile's OutPath, else SONG.wav here)");
     cmd->add_flag("--no-file", o->noFile, "Render without an output file (with --play: listen)");
     cmd->add_flag("--overlay", o->overlay, "Add the render to an existing output file");
     cmd->add_flag("--replace", o->replace, "Write a new file over an existing output file");
