@@ -3,6 +3,7 @@
 // written back to the profile). Progress goes to stderr on a terminal, the statistics to
 // stdout. Ctrl-C stops the render; the output file is then finished and valid.
 #include "cli/command.h"
+#include "cli/load_failure.h"
 #include "cli/output_rules.h"
 #include "cli/terminal.h"
 
@@ -249,7 +250,7 @@ int Render(const RenderOptions& o) {
     doc.LoadLayerFile();
     doc.LoadPatchFile();
     ApplyConstants(doc, o);
-    if (!doc.OnOpenDocument(o.song)) return kFailure;
+    if (!doc.OnOpenDocument(o.song)) return LoadFailed(o.song);
     ApplyRangeAndTracks(doc, o);
 
     const std::string output = ChooseOutput(doc, o);
@@ -281,7 +282,12 @@ int Render(const RenderOptions& o) {
     });
     doc.Go();
     progress.Clear();
-    if (!job.ran) return kFailure;
+    if (!job.ran) {
+        // Go has said which bank file is missing, but not always by its name.
+        if (!doc.LayerDoc() && !doc.LayerPath().empty()) LoadFailed(doc.LayerPath());
+        if (!doc.PatchDoc() && !doc.PatchPath().empty()) LoadFailed(doc.PatchPath());
+        return kFailure;
+    }
     PrintStatistics(doc, job, o.statsJson, toStdout ? std::cerr : std::cout);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return kInterrupted;

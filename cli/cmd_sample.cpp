@@ -4,6 +4,7 @@
 // Operations that change the sample write OUT (its extension picks the format) or, with
 // --in-place, the file itself.
 #include "cli/command.h"
+#include "cli/load_failure.h"
 #include "cli/output_rules.h"
 
 #include "objects/sample_doc.h"
@@ -136,7 +137,7 @@ int RunOp(const OpArgs& a, const OpOptions& o, Writes writes, const OpRun& run) 
         (!OutputIsNoInput(out, {a.file}) || !OutputMayBeWritten(out, a.replace)))
         return kFailure;
     CSampleDoc doc;
-    if (!doc.OpenDocument(a.file)) return kFailure;
+    if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
     int status = run(doc, o, a);
     if (status != kSuccess || out.empty()) return status;
     return doc.SaveDocument(out) ? kSuccess : kFailure;
