@@ -10,6 +10,7 @@
 #include "engine/job_settings.h"
 #include "engine/render_job.h"
 #include "engine/tovo_doc.h"
+#include "platform/atomic_file.h"
 #include "platform/prompts.h"
 
 #include <nlohmann/json.hpp>
@@ -288,7 +289,8 @@ int Render(const RenderOptions& o) {
         if (!doc.PatchDoc() && !doc.PatchPath().empty()) LoadFailed(doc.PatchPath());
         return kFailure;
     }
-    PrintStatistics(doc, job, o.statsJson, toStdout ? std::cerr : std::cout);
+    const bool wavOnStdout = toStdout || SameFile(output, "/dev/stdout");
+    PrintStatistics(doc, job, o.statsJson, wavOnStdout ? std::cerr : std::cout);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return kInterrupted;
     return kSuccess;

@@ -78,6 +78,12 @@ TEST(OutputRules, RenderToStdoutIsTheFileItWouldWrite) {
     EXPECT_EQ(piped.out, ReadFile(n.dir.File("out.wav")));                  // header sizes and all
     EXPECT_NE(piped.err.find("\"audio\""), std::string::npos) << piped.err; // stats off stdout
     EXPECT_FALSE(fs::exists(n.dir.File("-")));
+    // The standard output by a name in /proc (where /dev/stdout leads): written to, not
+    // replaced. (/proc cannot be replaced even when a fault tries, unlike /dev.)
+    const CliResult device =
+        RunCli(n.Render({"-o", "/proc/self/fd/1", "--replace", "--stats-json"}));
+    ASSERT_EQ(device.status, 0) << device.err;
+    EXPECT_EQ(device.out, ReadFile(n.dir.File("out.wav")));
     const CliResult overlay = RunCli(n.Render({"-o", "-", "--overlay"}));
     EXPECT_EQ(overlay.status, 2);
     EXPECT_NE(overlay.err.find("--overlay cannot add to the standard output (-o -)"),
