@@ -3,6 +3,7 @@
 // people on stdout, or with --json every field of the object model. A file that does not
 // load exits 1 after its messages on stderr.
 #include "cli/command.h"
+#include "cli/load_failure.h"
 
 #include "engine/bank_loader.h"
 #include "objects/layer.h"
@@ -282,21 +283,21 @@ int RunInfo(const std::string& path, bool json) {
     const std::string ext = Extension(path);
     if (ext == ".lay") {
         auto doc = LoadLayerFile(path);
-        if (!doc) return kFailure;
+        if (!doc) return LoadFailed(path);
         if (json)
             std::cout << LayerFileJson(*doc).dump(2) << '\n';
         else
             PrintLayerFile(path, *doc);
     } else if (ext == ".pat") {
         auto doc = LoadPatchFile(path);
-        if (!doc) return kFailure;
+        if (!doc) return LoadFailed(path);
         if (json)
             std::cout << PatchFileJson(*doc).dump(2) << '\n';
         else
             PrintPatchFile(path, *doc);
     } else if (ext == ".wav" || ext == ".sam") {
         CSampleDoc doc;
-        if (!doc.Load(path)) return kFailure;
+        if (!doc.Load(path)) return LoadFailed(path);
         if (json)
             std::cout << SampleJson(doc).dump(2) << '\n';
         else

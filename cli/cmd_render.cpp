@@ -3,12 +3,15 @@
 // written back to the profile). Progress goes to stderr on a terminal, the statistics to
 // stdout. Ctrl-C stops the render; the output file is then finished and valid.
 #include "cli/command.h"
+#include "cli/load_failure.h"
+#include "cli/output_rules.h"
 #include "cli/terminal.h"
 
 #include "engine/job_settings.h"
 #include "engine/job_values.h"
 #include "engine/render_job.h"
 #include "engine/tovo_doc.h"
+#include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
 
@@ -218,9 +221,10 @@ std::string ChooseOutput(const CTovoDoc& doc, const RenderOptions& o) {
     return std::filesystem::path(o.song).filename().replace_extension(".wav").string();
 }
 
-void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
+// On stdout, unless the WAV file goes there.
+void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json, std::ostream& out) {
     if (!json) {
-        std::cout << job.statistics << '\n';
+        out << job.statistics << '\n';
         return;
     }
     nlohmann::json j;
@@ -231,7 +235,7 @@ void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
     j["mem"] = doc.MemoryCounter();
     j["stolen"] = job.stolenVoices;
     j["clipped"] = job.levels.clipped;
-    std::cout << j.dump() << '\n';
+    out << j.dump() << '\n';
 }
 
 // The warnings of a finished Go: voices ended early, samples held at the 16-bit limits
@@ -291,12 +295,17 @@ int Render(const RenderOptions& o) {
     CTovoDoc& doc = *docPtr;
     doc.LoadLayerFile();
     doc.LoadPatchFile();
-    if (!doc.OnOpenDocument(o.song)) return kFailure;
+    if (!doc.OnOpenDocument(o.song)) return LoadFailed(o.song);
     PrintFileWarnings(o.song, doc.Song().Warnings());
     ApplyRangeAndTracks(doc, o);
 
     const std::string output = ChooseOutput(doc, o);
-    if (!output.empty() && !o.overlay && !o.replace && std::filesystem::exists(output)) {
+    const bool toStdout = output == "-";
+    if (toStdout && o.overlay) UsageError("--overlay cannot add to the standard output (-o -)");
+    if (!output.empty() && !OutputIsNoInput(output, {o.song, doc.PatchPath(), doc.LayerPath()}))
+        return kFailure;
+    if (!output.empty() && !toStdout && !o.overlay && !o.replace &&
+        std::filesystem::exists(output)) {
         std::cerr << "harmolith: File exists: new tracks will be overlaid\n"
                   << "harmolith: " << output << " exists: pass --overlay to add this render to "
                   << "it, or --replace to write a new file in its place\n";
@@ -306,7 +315,7 @@ int Render(const RenderOptions& o) {
     doc.SetSoundOn(o.play);
     RenderJob& job = doc.Job();
     job.showStatistics = false;
-    job.replaceOutput = o.replace;
+    job.replaceOutput = o.replace || toStdout;
 
     ProgressLine progress(doc, !o.quiet && StderrIsTerminal());
     bool stopAsked = false;
@@ -328,9 +337,15 @@ int Render(const RenderOptions& o) {
     }
     doc.Go();
     progress.Clear();
-    if (!job.ran) return kFailure;
+    if (!job.ran) {
+        // Go has said which bank file is missing, but not always by its name.
+        if (!doc.LayerDoc() && !doc.LayerPath().empty()) LoadFailed(doc.LayerPath());
+        if (!doc.PatchDoc() && !doc.PatchPath().empty()) LoadFailed(doc.PatchPath());
+        return kFailure;
+    }
     PrintRenderWarnings(doc, job);
-    PrintStatistics(doc, job, o.statsJson);
+    const bool wavOnStdout = toStdout || SameFile(output, "/dev/stdout");
+    PrintStatistics(doc, job, o.statsJson, wavOnStdout ? std::cerr : std::cout);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return kInterrupted;
     return kSuccess;
@@ -341,8 +356,9 @@ void Setup(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("render", "Render a MIDI file through the instrument bank "
                                                  "to a WAV file and/or the sound card");
     cmd->add_option("song", o->song, "Standard MIDI file to render")->required();
-    cmd->add_option("-o,--output", o->output,
-                    "Output WAV file (default: the profile's OutPath, else SONG.wav here)");
+    cmd->add_option(
+        "-o,--output", o->output,
+        "Output WAV file, - for stdout (default: the profile's OutPath, else SONG.wav here)");
     cmd->add_flag("--no-file", o->noFile, "Render without an output file (with --play: listen)");
     cmd->add_flag("--overlay", o->overlay, "Add the render to an existing output file");
     cmd->add_flag("--replace", o->replace, "Write a new file over an existing output file");

@@ -4,6 +4,8 @@
 // Operations that change the sample write OUT (its extension picks the format) or, with
 // --in-place, the file itself.
 #include "cli/command.h"
+#include "cli/load_failure.h"
+#include "cli/output_rules.h"
 
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
@@ -111,6 +113,7 @@ private:
 struct OpArgs {
     std::string file, output;
     bool inPlace = false;
+    bool replace = false;
     bool apply = false;
 };
 
@@ -130,8 +133,11 @@ std::string Destination(const OpArgs& a, Writes writes) {
 
 int RunOp(const OpArgs& a, const OpOptions& o, Writes writes, const OpRun& run) {
     std::string out = Destination(a, writes);
+    if (!out.empty() && !a.inPlace &&
+        (!OutputIsNoInput(out, {a.file}) || !OutputMayBeWritten(out, a.replace)))
+        return kFailure;
     CSampleDoc doc;
-    if (!doc.OpenDocument(a.file)) return kFailure;
+    if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
     int status = run(doc, o, a);
     if (status != kSuccess || out.empty()) return status;
     return doc.SaveDocument(out) ? kSuccess : kFailure;
@@ -147,6 +153,7 @@ void AddOp(CLI::App* sample, const std::string& name, const std::string& help, W
     if (writes != Writes::Never) {
         op->add_option("-o,--output", args->output, "Write the result here (.wav or .sam)");
         op->add_flag("--in-place", args->inPlace, "Write the result over FILE");
+        op->add_flag("--replace", args->replace, "Write OUT over an existing file");
     }
     if (writes == Writes::WithApply) {
         op->add_flag("--apply", args->apply, "Store the estimate as the sample's pitch");

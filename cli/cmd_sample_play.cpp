@@ -2,6 +2,7 @@
 // or with --loop the part before the loop and then the loop until Ctrl-C. Short loops
 // repeat up to the editor's minimum loop length ("MinLoopPlay" in its "General" section).
 #include "cli/command.h"
+#include "cli/load_failure.h"
 #include "cli/terminal.h"
 
 #include "audio/wave_device.h"
@@ -31,7 +32,7 @@ uint32_t MinimumLoop() {
 
 int Play(const PlayArgs& a) {
     CSampleDoc doc;
-    if (!doc.OpenDocument(a.file)) return kFailure;
+    if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
     SetWaveMinimumLoop(MinimumLoop());
     InstallInterruptHandler();
     if (!OpenWaveDevice(doc.stereo, doc.sampleRate)) return kFailure;

@@ -87,12 +87,26 @@ std::string_view AnswerName(Answer a) {
 void StderrPrompts::Show(std::string_view text, Icon) {
     std::lock_guard lock(StderrMutex());
     std::cerr << prefix_ << ": " << text << '\n';
+    Remember(text);
+}
+
+void StderrPrompts::Remember(std::string_view text) {
+    printed_.emplace_back(text);
+    if (printed_.size() > 64) printed_.pop_front();
+}
+
+bool StderrPrompts::Printed(std::string_view fragment) const {
+    std::lock_guard lock(StderrMutex());
+    for (const std::string& line : printed_)
+        if (line.find(fragment) != std::string::npos) return true;
+    return false;
 }
 
 Answer StderrPrompts::Ask(std::string_view text, Buttons buttons, Icon) {
     Answer a = AcceptFor(buttons, policy_ == Policy::Accept);
     std::lock_guard lock(StderrMutex());
     std::cerr << prefix_ << ": " << text << " [" << AnswerName(a) << "]\n";
+    Remember(text);
     return a;
 }
 

@@ -56,10 +56,15 @@ public:
     void Show(std::string_view text, Icon icon) override;
     Answer Ask(std::string_view text, Buttons buttons, Icon icon) override;
     void Beep() override;
+    // Whether a line printed so far (the last 64 of them) contains fragment.
+    bool Printed(std::string_view fragment) const;
 
 private:
+    void Remember(std::string_view text);
+
     Policy policy_;
     std::string prefix_;
+    std::deque<std::string> printed_;
 };
 
 // Shows nothing and accepts every question (Ok/Yes): for tools that must stay quiet.

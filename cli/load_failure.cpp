@@ -1,0 +1,17 @@
+#include "cli/load_failure.h"
+
+#include "cli/command.h"
+#include "platform/prompts.h"
+
+#include <iostream>
+
+namespace hx::cli {
+
+int LoadFailed(const std::string& path) {
+    const auto* printed = dynamic_cast<const StderrPrompts*>(&UserPrompts());
+    if (!printed || !printed->Printed(path))
+        std::cerr << "harmolith: " << path << ": could not be loaded\n";
+    return kFailure;
+}
+
+} // namespace hx::cli
