@@ -2,8 +2,12 @@
 // with the renderer's settings, overridden for this run only by the flags (nothing is
 // written back to the profile). Progress goes to stderr on a terminal, the statistics to
 // stdout. Ctrl-C stops the render; the output file is then finished and valid.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
+#include "cli/resample_method.h"
 #include "cli/terminal.h"
+
+#include "audio/wave_device.h"
 
 #include "engine/job_settings.h"
 #include "engine/render_job.h"
@@ -165,14 +169,7 @@ void ApplyConstants(CTovoDoc& doc, const RenderOptions& o) {
         doc.SetOutputSampleRate(uint32_t(Checked("--rate", JobKey::OutputSampleRate, *o.rate, 1)));
     if (o.mono) doc.SetStereoOut(false);
     if (o.stereo) doc.SetStereoOut(true);
-    if (!o.method.empty()) {
-        static const char* names[] = {"linear", "bandlimited", "drop"};
-        int m = -1;
-        for (int i = 0; i < 3; ++i)
-            if (o.method == names[i]) m = i;
-        if (m < 0) UsageError("--method: expected linear, bandlimited or drop");
-        doc.SetResampleMethod(m);
-    }
+    if (!o.method.empty()) doc.SetResampleMethod(ParseResampleMethod("--method", o.method));
     if (o.granularity)
         doc.SetGranularity(int(Checked("--granularity", JobKey::Granularity, *o.granularity, 1)));
     if (o.buffer)
@@ -189,6 +186,29 @@ void ApplyConstants(CTovoDoc& doc, const RenderOptions& o) {
     }
 }
 
+// A measure, beat and tick that name a place in the song's measure: the beat within the
+// measure's beats and the tick within the beat.
+void CheckInMeasure(const CTovoDoc& doc, const std::string& flag, const uint32_t v[3]) {
+    auto text = [](const Mbt& m) {
+        return std::to_string(m.measure) + ":" + std::to_string(m.beat) + ":" +
+               std::to_string(m.tick);
+    };
+    const Mbt given{uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2])};
+    const Mbt back = doc.TicksToMbt(doc.MbtToTicks(given.measure, given.beat, given.tick));
+    if (v[0] <= 0xFFFF && v[1] <= 0xFFFF && v[2] <= 0xFFFF && back.measure == given.measure &&
+        back.beat == given.beat && back.tick == given.tick)
+        return;
+    const std::string asked =
+        std::to_string(v[0]) + ":" + std::to_string(v[1]) + ":" + std::to_string(v[2]);
+    if (v[0] > 0xFFFF)
+        UsageError(flag + ": measure " + std::to_string(v[0]) +
+                   " lies past the last measure a range can name, 65535");
+    const uint32_t next = doc.MbtToTicks(given.measure + 1, 1, 0);
+    const Mbt last = doc.TicksToMbt(next > 0 ? next - 1 : 0);
+    UsageError(flag + ": " + asked + " is not in measure " + std::to_string(v[0]) +
+               ", which runs from " + std::to_string(v[0]) + ":1:0 to " + text(last));
+}
+
 // Range, padding and tracks, converted as the settings sheet converts them: once a range
 // flag is given, both ends are taken from their measure/beat/tick values (the other end as
 // the document holds it), as OK on the sheet does.
@@ -197,12 +217,23 @@ void ApplyRangeAndTracks(CTovoDoc& doc, const RenderOptions& o) {
         const Mbt start = doc.StartMbt(), end = doc.EndMbt();
         uint32_t s[3] = {start.measure, start.beat, start.tick};
         uint32_t e[3] = {end.measure, end.beat, end.tick};
-        if (!o.start.empty()) ParseMbt("--start", o.start, s);
-        if (!o.end.empty()) ParseMbt("--end", o.end, e);
+        if (!o.start.empty()) {
+            ParseMbt("--start", o.start, s);
+            CheckInMeasure(doc, "--start", s);
+        }
+        if (!o.end.empty()) {
+            ParseMbt("--end", o.end, e);
+            CheckInMeasure(doc, "--end", e);
+        }
         auto sample = [&](const uint32_t v[3]) {
             return doc.TicksToSamples(
                 doc.MbtToTicks(uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2])));
         };
+        if (sample(s) > sample(e))
+            UsageError("--start " + std::to_string(s[0]) + ":" + std::to_string(s[1]) + ":" +
+                       std::to_string(s[2]) + " lies after the end of the range, " +
+                       std::to_string(e[0]) + ":" + std::to_string(e[1]) + ":" +
+                       std::to_string(e[2]));
         doc.SetStartMbt(s[0], s[1], s[2]);
         doc.SetEndMbt(e[0], e[1], e[2]);
         doc.SetStartSample(sample(s));
@@ -219,6 +250,17 @@ std::string ChooseOutput(const CTovoDoc& doc, const RenderOptions& o) {
     if (!o.output.empty()) return o.output;
     if (!doc.OutputPath().empty()) return doc.OutputPath();
     return std::filesystem::path(o.song).filename().replace_extension(".wav").string();
+}
+
+// Only WAV files are written: a name that promises another audio format is a mistake.
+void CheckOutputName(const std::string& output) {
+    std::string ext = std::filesystem::path(output).extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* other : {".mp3", ".flac", ".ogg", ".oga", ".opus", ".aac", ".m4a", ".wma",
+                              ".aif", ".aiff", ".aifc", ".au", ".mid", ".midi"})
+        if (ext == other)
+            UsageError("--output: " + output + ": only WAV files are written; give a .wav name");
 }
 
 void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
@@ -239,23 +281,40 @@ int Render(const RenderOptions& o) {
     if (o.overlay && o.replace) UsageError("--overlay and --replace exclude each other");
     if (o.noFile && !o.output.empty()) UsageError("--no-file and --output exclude each other");
     if (o.mono && o.stereo) UsageError("--mono and --stereo exclude each other");
-    InstallInterruptHandler();
+    if (o.noFile && !o.play) UsageError("--no-file renders nothing without --play");
+    if (!o.output.empty()) CheckOutputName(o.output);
+    CliPrompts& messages = Messages();
     std::unique_ptr<CTovoDoc> docPtr = MakeDocument(o.noProfile);
     CTovoDoc& doc = *docPtr;
     if (!o.patch.empty()) doc.SetPatchPath(o.patch);
     if (!o.layer.empty()) doc.SetLayerPath(o.layer);
-    doc.LoadLayerFile();
-    doc.LoadPatchFile();
+    {
+        CliPrompts::FileInContext file(messages, doc.LayerPath());
+        doc.LoadLayerFile();
+    }
+    {
+        CliPrompts::FileInContext file(messages, doc.PatchPath());
+        doc.LoadPatchFile();
+    }
     ApplyConstants(doc, o);
-    if (!doc.OnOpenDocument(o.song)) return kFailure;
+    {
+        CliPrompts::FileInContext file(messages, o.song);
+        if (!doc.OnOpenDocument(o.song)) return kFailure;
+    }
     ApplyRangeAndTracks(doc, o);
 
     const std::string output = ChooseOutput(doc, o);
+    if (!output.empty()) CheckOutputName(output);
     if (!output.empty() && !o.overlay && !o.replace && std::filesystem::exists(output)) {
-        std::cerr << "harmolith: File exists: new tracks will be overlaid\n"
-                  << "harmolith: " << output << " exists: pass --overlay to add this render to "
+        messages.Flush();
+        std::cerr << "harmolith: " << output << " exists: pass --overlay to add this render to "
                   << "it, or --replace to write a new file in its place\n";
         return kFailure;
+    }
+    if (o.play) {
+        // Refused before rendering when nothing can play it; the device says why.
+        if (!OpenWaveDevice(doc.StereoOut(), doc.OutputSampleRate())) return kFailure;
+        CloseWaveDevice();
     }
     doc.SetOutputPath(output);
     doc.SetSoundOn(o.play);
@@ -272,13 +331,29 @@ int Render(const RenderOptions& o) {
         }
         progress.Update();
     });
-    doc.Go();
+    {
+        CliPrompts::FileInContext file(messages, output);
+        doc.Go();
+    }
     progress.Clear();
     if (!job.ran) return kFailure;
     PrintStatistics(doc, job, o.statsJson);
     if (job.outputFailed || job.sampleLoadFailed) return kFailure;
-    if (stopAsked || Interrupted()) return kInterrupted;
+    if (stopAsked || Interrupted()) return InterruptedStatus();
     return kSuccess;
+}
+
+// The flag's default in --help: the profile's value, else the built-in default.
+std::string Default(JobKey id) {
+    const JobSetting& s = GetJobSetting(id);
+    const std::string value = std::to_string(s.def);
+    return *s.section ? " (default: the profile's, else " + value + ")"
+                      : " (default: " + value + ")";
+}
+
+std::string Range(JobKey id) {
+    const JobSetting& s = GetJobSetting(id);
+    return ", " + std::to_string(s.min) + ".." + std::to_string(s.max);
 }
 
 void Setup(CLI::App& app) {
@@ -288,29 +363,46 @@ void Setup(CLI::App& app) {
     cmd->add_option("song", o->song, "Standard MIDI file to render")->required();
     cmd->add_option("-o,--output", o->output,
                     "Output WAV file (default: the profile's OutPath, else SONG.wav here)");
-    cmd->add_flag("--no-file", o->noFile, "Render without an output file (with --play: listen)");
+    cmd->add_flag("--no-file", o->noFile, "Render without an output file (with --play only)");
     cmd->add_flag("--overlay", o->overlay, "Add the render to an existing output file");
     cmd->add_flag("--replace", o->replace, "Write a new file over an existing output file");
     cmd->add_flag("--play", o->play, "Play through the sound card while rendering");
-    cmd->add_option("--patch", o->patch, "Patch file (.pat)");
-    cmd->add_option("--layer", o->layer, "Layer file (.lay)");
+    cmd->add_option("--patch", o->patch,
+                    "Patch file (.pat) (default: the profile's, else Hx.pat beside the program)");
+    cmd->add_option("--layer", o->layer,
+                    "Layer file (.lay) (default: the profile's, else Hx.lay beside the program)");
     cmd->add_option("--tracks", o->tracks,
                     "Tracks to render, such as 1,3-5 (with "
-                    "--breakpoints: the breakpoint tracks)");
+                    "--breakpoints: the breakpoint tracks; default: all)");
     cmd->add_flag("--breakpoints", o->breakpoints,
                   "All tracks, one pass ending at each track of --tracks");
-    cmd->add_option("--start", o->start, "Start of the range, MEASURE:BEAT:TICK");
-    cmd->add_option("--end", o->end, "End of the range, MEASURE:BEAT:TICK");
-    cmd->add_option("--padding", o->padding, "Time added after the range and each track (ms)");
-    cmd->add_option("--rate", o->rate, "Output sample rate (Hz)");
-    cmd->add_flag("--mono", o->mono, "Mono output");
+    cmd->add_option("--start", o->start,
+                    "Start of the range, MEASURE:BEAT:TICK (default: the start of the song)");
+    cmd->add_option("--end", o->end,
+                    "End of the range, MEASURE:BEAT:TICK (default: the end of the song)");
+    cmd->add_option("--padding", o->padding,
+                    "Time added after the range and each track, ms" + Default(JobKey::EotPadding));
+    cmd->add_option("--rate", o->rate,
+                    "Output sample rate, Hz" + Range(JobKey::OutputSampleRate) +
+                        Default(JobKey::OutputSampleRate));
+    cmd->add_flag("--mono", o->mono, "Mono output (default: the profile's, else stereo)");
     cmd->add_flag("--stereo", o->stereo, "Stereo output");
-    cmd->add_option("--method", o->method, "Resampling: linear, bandlimited or drop");
-    cmd->add_option("--granularity", o->granularity, "Frames per control step of the voices");
-    cmd->add_option("--buffer", o->buffer, "Samples in each output buffer");
-    cmd->add_option("--attenuation", o->attenuation, "Base attenuation (dB)");
-    cmd->add_option("--bend-range", o->bendRange, "Pitch-wheel range (half steps)");
-    cmd->add_option("--cache", o->cache, "Sample cache limit (bytes)");
+    cmd->add_option(
+        "--method", o->method,
+        "Resampling: linear, bandlimited or drop (also drop-hold) (default: the "
+        "profile's, else " +
+            std::string(ResampleMethodName(int(GetJobSetting(JobKey::ResampleMethod).def))) + ")");
+    cmd->add_option("--granularity", o->granularity,
+                    "Frames per control step of the voices" + Default(JobKey::Granularity));
+    cmd->add_option("--buffer", o->buffer,
+                    "Samples in each output buffer" + Default(JobKey::OutputBufferSize));
+    cmd->add_option("--attenuation", o->attenuation,
+                    "Base attenuation, dB" + Default(JobKey::AttenuatorDB));
+    cmd->add_option("--bend-range", o->bendRange,
+                    "Pitch-wheel range, half steps" + Range(JobKey::DefaultBendRange) +
+                        Default(JobKey::DefaultBendRange));
+    cmd->add_option("--cache", o->cache,
+                    "Sample cache limit, bytes" + Default(JobKey::MaximumSampleCache));
     cmd->add_flag("--no-profile", o->noProfile, "Use the built-in settings, not the profile's");
     cmd->add_flag("-q,--quiet", o->quiet, "No progress display");
     cmd->add_flag("--stats-json", o->statsJson,

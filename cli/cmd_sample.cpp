@@ -4,6 +4,7 @@
 // Operations that change the sample write OUT (its extension picks the format) or, with
 // --in-place, the file itself.
 #include "cli/command.h"
+#include "cli/resample_method.h"
 
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
@@ -288,7 +289,7 @@ void AddRateOps(CLI::App* s) {
     AddOp(s, "resample", "Change sample rate or pitch (audio modified)", Writes::Always,
           {{"--rate", "Change the sampling rate to this, 4000..96000 (the default mode)"},
            {"--pitch", "Change the pitch to this note, such as \"A 5\""},
-           {"--method", "linear (default), bandlimited or drop-hold"}},
+           {"--method", "linear (default), bandlimited or drop (also drop-hold)"}},
           [](CSampleDoc& doc, const OpOptions& o, const OpArgs&) {
               ResampleSettings st = DefaultResampleSettings(doc);
               if (o.Given("--rate") && o.Given("--pitch"))
@@ -298,8 +299,8 @@ void AddRateOps(CLI::App* s) {
                   st.mode = ResampleMode::Pitch;
                   st.pitchText = o.Text("--pitch");
               }
-              st.method =
-                  ResamplerMethod(o.Choice("--method", 0, {"linear", "bandlimited", "drop-hold"}));
+              st.method = ResamplerMethod(
+                  o.Given("--method") ? ParseResampleMethod("--method", o.Text("--method")) : 0);
               return Result(Resample(doc, st));
           });
 }

@@ -47,7 +47,7 @@ int Play(const PlayArgs& a) {
     StopPlayback();
     CloseWaveDevice();
     // Ctrl-C is how a loop ends; a sample played once and cut short was interrupted.
-    return finished || looping ? kSuccess : kInterrupted;
+    return finished || looping ? kSuccess : InterruptedStatus();
 }
 
 void Setup(CLI::App& app) {

@@ -106,9 +106,9 @@ TEST(RenderCommand, ChoosesTheOutputFile) {
     CliResult r = RunCli(s.Args({}), cwd.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(cwd.File("song.wav")));
-    // --no-file: nothing is written, the statistics are still printed.
+    // --no-file (to listen): nothing is written, the statistics are still printed.
     TempFolder empty;
-    r = RunCli(s.Args({"--no-file"}), empty.Path());
+    r = RunCli(s.Args({"--no-file", "--play"}), empty.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(empty.Path()));
     EXPECT_NE(r.out.find("Notes:\t4"), std::string::npos);
@@ -134,10 +134,12 @@ TEST(RenderCommand, ExistingOutputFile) {
     const std::string first = ReadFile(out);
     const Wav once = ReadWav(out);
 
-    // Neither flag: refused with the confirmation text and a hint; nothing changes.
+    // Neither flag: refused with a hint naming the file, and without the overlay notice of
+    // a render that does not happen; nothing changes.
     CliResult r = RunCli(s.Args({"-o", out}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("File exists: new tracks will be overlaid"), std::string::npos);
+    EXPECT_EQ(r.err.find("File exists: new tracks will be overlaid"), std::string::npos);
+    EXPECT_NE(r.err.find("harmolith: " + out + " exists"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--overlay"), std::string::npos);
     EXPECT_NE(r.err.find("--replace"), std::string::npos);
     EXPECT_EQ(r.out, "");
@@ -168,7 +170,7 @@ TEST(RenderCommand, ExistingOutputFile) {
 
 TEST(RenderCommand, StatisticsAsJson) {
     CliSong s;
-    CliResult r = RunCli(s.Args({"--no-file", "--stats-json", "--rate", "22050"}));
+    CliResult r = RunCli(s.Args({"--no-file", "--play", "--stats-json", "--rate", "22050"}));
     ASSERT_EQ(r.status, 0) << r.err;
     nlohmann::json j = nlohmann::json::parse(r.out);
     for (const char* key : {"elapsed", "audio", "speed", "notes", "mem"})
@@ -239,27 +241,28 @@ TEST(RenderCommand, ExitStatuses) {
     };
     const Case cases[] = {
         {"a file that is not MIDI",
-         {"render", s.dir.File("bad.mid"), "--no-file"},
+         {"render", s.dir.File("bad.mid"), "--no-file", "--play"},
          1,
          "Not a standard MIDI file"},
         {"no patch file",
-         {"render", s.song, "--no-file", "--patch", s.dir.File("none.pat"), "--layer",
+         {"render", s.song, "--no-file", "--play", "--patch", s.dir.File("none.pat"), "--layer",
           s.bank.LayerPath()},
          1,
          "A valid patch file was not specified in Settings."},
         {"a sample that does not load",
-         {"render", s.song, "--no-file", "--patch", s.bank.PatchPath(), "--layer",
+         {"render", s.song, "--no-file", "--play", "--patch", s.bank.PatchPath(), "--layer",
           s.dir.File("gone.lay")},
          1,
          "Could not load " + gone->path},
         {"an output file that cannot be created",
          s.Args({"-o", s.dir.File("no/such/folder/o.wav")}), 1,
          "Error opening output file " + s.dir.File("no/such/folder/o.wav")},
-        {"unknown method", s.Args({"--no-file", "--method", "cubic"}), 2, "--method"},
-        {"bend range out of range", s.Args({"--no-file", "--bend-range", "128"}), 2,
+        {"unknown method", s.Args({"--no-file", "--play", "--method", "cubic"}), 2, "--method"},
+        {"bend range out of range", s.Args({"--no-file", "--play", "--bend-range", "128"}), 2,
          "Please enter an integer between 0 and 127."},
-        {"a track the song lacks", s.Args({"--no-file", "--tracks", "1,3"}), 2, "track 3"},
-        {"a malformed range", s.Args({"--no-file", "--start", "2:x"}), 2, "--start"},
+        {"a track the song lacks", s.Args({"--no-file", "--play", "--tracks", "1,3"}), 2,
+         "track 3"},
+        {"a malformed range", s.Args({"--no-file", "--play", "--start", "2:x"}), 2, "--start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
