@@ -337,8 +337,10 @@ int Render(const RenderOptions& o) {
     }
     progress.Clear();
     if (!job.ran) return kFailure;
+    // The output file's failure was said; figures of a render that was not kept would mislead.
+    if (job.outputFailed) return kFailure;
     PrintStatistics(doc, job, o.statsJson);
-    if (job.outputFailed || job.sampleLoadFailed) return kFailure;
+    if (job.sampleLoadFailed) return kFailure;
     if (stopAsked || Interrupted()) return InterruptedStatus();
     return kSuccess;
 }

@@ -2,6 +2,7 @@
 // conversions, the statistics (text and JSON), the exit statuses (Ctrl-C included) and the
 // demo song through the default bank, read back by sox.
 #include "cli_run.h"
+#include "cli_song.h"
 #include "tests/engine/render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,70 +21,17 @@ namespace {
 
 using test::BankBuilder;
 using test::CliResult;
+using test::CliSong;
 using test::FlatVolume;
 using test::MidiBuilder;
 using test::ReadFile;
+using test::ReadWav;
 using test::RunCli;
 using test::Song;
+using test::SongSamples;
 using test::TempFolder;
+using test::Wav;
 using test::WriteFile;
-
-// A bank of one ramp sample on key 60 and a song of one note on track 1 and one on track 2,
-// saved into a temporary folder. The profile is empty (the test main's settings folder).
-struct CliSong {
-    TempFolder dir;
-    BankBuilder bank{dir};
-    std::string song = dir.File("song.mid");
-
-    explicit CliSong(int quarters = 2) {
-        CSample* s = bank.AddSample("Ramp", BankBuilder::Ramp(2000, 1, 3));
-        s->keyTracking = false;
-        bank.AddLayer("A")->Map(60, s);
-        FlatVolume(BankBuilder::AddEntry(bank.AddPatch(0), "A"));
-        bank.Save();
-        MidiBuilder midi = Song(2);
-        for (int t = 1; t <= 2; ++t) {
-            for (int q = 0; q < quarters; ++q)
-                midi.Track(size_t(t))
-                    .NoteOn(q ? 0 : uint32_t(t * 10), 0, 60, 100)
-                    .NoteOff(96, 0, 60);
-            midi.Track(size_t(t)).EndOfTrack();
-        }
-        WriteFile(song, midi.Build());
-    }
-    std::vector<std::string> Args(std::vector<std::string> more) const {
-        std::vector<std::string> a = {
-            "render", song, "--patch", bank.PatchPath(), "--layer", bank.LayerPath(), "--quiet"};
-        a.insert(a.end(), more.begin(), more.end());
-        return a;
-    }
-};
-
-struct Wav {
-    int channels = 0;
-    uint32_t rate = 0;
-    std::vector<int16_t> samples;
-};
-
-Wav ReadWav(const std::string& path) {
-    std::string b = ReadFile(path);
-    Wav w;
-    if (b.size() < 44) return w;
-    w.channels = uint8_t(b[22]) | (uint8_t(b[23]) << 8);
-    w.rate = uint32_t(uint8_t(b[24]) | (uint8_t(b[25]) << 8) | (uint8_t(b[26]) << 16));
-    w.samples = test::RenderFixture::Samples(b);
-    return w;
-}
-
-// Length in samples of the song at a rate, as the loader computes it.
-uint32_t SongSamples(const std::string& song, uint32_t rate) {
-    RecordingPrompts quiet;
-    ScopedPrompts installed(quiet);
-    CTovoDoc doc;
-    doc.SetOutputSampleRate(rate);
-    EXPECT_TRUE(doc.OnOpenDocument(song));
-    return doc.SongLength();
-}
 
 TEST(RenderCommand, WritesTheOutputFileWithStatistics) {
     CliSong s;
@@ -272,54 +220,71 @@ TEST(RenderCommand, ExitStatuses) {
     }
 }
 
+// Ctrl-C, SIGTERM and SIGHUP each stop the render with a finished, valid file, exit with
+// 128 + the signal's number, leave no temporary file, and count in the statistics only the
+// audio that was rendered.
 TEST(RenderCommand, InterruptStopsWithAFinishedFile) {
-    // A long song rendered slowly; Ctrl-C once the output file has been started.
+    // A long song rendered slowly; the signal comes once the output file has been started.
     CliSong s(600);
-    TempFolder outDir;
-    std::string out = outDir.File("long.wav");
-    std::vector<std::string> args =
-        s.Args({"-o", out, "--method", "bandlimited", "--rate", "96000"});
-    std::vector<char*> argv;
-    std::string program = HARMOLITH_CLI;
-    argv.push_back(program.data());
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    // The temporary file beside the target appears once the render runs.
-    int status = 0;
-    bool exited = false;
-    for (int i = 0; i < 3000 && std::filesystem::is_empty(outDir.Path()); ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TempFolder outDir, statsDir;
+        std::string out = outDir.File("long.wav");
+        std::string stats = statsDir.File("stats.json");
+        std::vector<std::string> args =
+            s.Args({"-o", out, "--method", "bandlimited", "--rate", "96000", "--stats-json"});
+        std::vector<char*> argv;
+        std::string program = HARMOLITH_CLI;
+        argv.push_back(program.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            int json = open(stats.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(json, 1);
+            dup2(null, 2);
+            execv(program.c_str(), argv.data());
+            _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(pid, 0);
+        // The temporary file beside the target appears once the render runs.
+        int status = 0;
+        bool exited = false;
+        for (int i = 0; i < 3000 && std::filesystem::is_empty(outDir.Path()); ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(exited) << "the render ended before it could be interrupted";
+        kill(pid, sig);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        // Only the finished file is left.
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(outDir.Path()))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"long.wav"});
+        // A valid file: the sizes agree with the file's length.
+        std::string b = ReadFile(out);
+        ASSERT_GE(b.size(), 44u);
+        EXPECT_EQ(test::RenderFixture::Samples(b).size() * 2, b.size() - 44);
+        uint32_t riff = uint8_t(b[4]) | (uint8_t(b[5]) << 8) | (uint8_t(b[6]) << 16) |
+                        (uint32_t(uint8_t(b[7])) << 24);
+        uint32_t data = uint8_t(b[40]) | (uint8_t(b[41]) << 8) | (uint8_t(b[42]) << 16) |
+                        (uint32_t(uint8_t(b[43])) << 24);
+        EXPECT_EQ(riff, b.size() - 8);
+        EXPECT_EQ(data, b.size() - 44);
+        EXPECT_LT(data, 2u * 2u * (SongSamples(s.song, 96000) + 96000));
+        // The audio figure is the audio in the file: stereo frames of 4 bytes at 96000 Hz.
+        nlohmann::json j = nlohmann::json::parse(ReadFile(stats), nullptr, false);
+        ASSERT_TRUE(j.is_object()) << ReadFile(stats);
+        EXPECT_DOUBLE_EQ(j["audio"].get<double>() * 96000.0, data / 4.0);
     }
-    ASSERT_FALSE(exited) << "the render ended before it could be interrupted";
-    kill(pid, SIGINT);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    // A valid file: the sizes agree with the file's length.
-    std::string b = ReadFile(out);
-    ASSERT_GE(b.size(), 44u);
-    EXPECT_EQ(test::RenderFixture::Samples(b).size() * 2, b.size() - 44);
-    uint32_t riff = uint8_t(b[4]) | (uint8_t(b[5]) << 8) | (uint8_t(b[6]) << 16) |
-                    (uint32_t(uint8_t(b[7])) << 24);
-    uint32_t data = uint8_t(b[40]) | (uint8_t(b[41]) << 8) | (uint8_t(b[42]) << 16) |
-                    (uint32_t(uint8_t(b[43])) << 24);
-    EXPECT_EQ(riff, b.size() - 8);
-    EXPECT_EQ(data, b.size() - 44);
-    EXPECT_LT(data, 2u * 2u * (SongSamples(s.song, 96000) + 96000));
 }
 
 TEST(RenderCommand, DemoSongThroughTheDefaultBank) {
