@@ -143,6 +143,43 @@ private:
     std::chrono::steady_clock::time_point shown_{};
 };
 
+// The overlay's question is answered at once on the command line, where --overlay already
+// said yes; it is said only once the overlay is under way (at the first pump of the
+// render, or with a notice of the overlay), not when the existing file is then refused.
+class OverlayQuestion : public Prompts {
+public:
+    explicit OverlayQuestion(Prompts& outer) : outer_(outer) {}
+    void Show(std::string_view text, Icon icon) override {
+        if (!held_.empty()) {
+            if (icon == Icon::Exclamation)
+                held_.clear(); // the overlay failed before it began
+            else
+                Release();
+        }
+        outer_.Show(text, icon);
+    }
+    Answer Ask(std::string_view text, Buttons buttons, Icon icon) override {
+        if (text != kQuestion || buttons != Buttons::OkCancel) {
+            Release();
+            return outer_.Ask(text, buttons, icon);
+        }
+        held_ = text;
+        held_ += " [OK]";
+        return Answer::Ok;
+    }
+    void Beep() override { outer_.Beep(); }
+    void Release() {
+        if (held_.empty()) return;
+        outer_.Show(held_, Icon::Information);
+        held_.clear();
+    }
+
+private:
+    static constexpr std::string_view kQuestion = "File exists: new tracks will be overlaid";
+    Prompts& outer_;
+    std::string held_;
+};
+
 // The document with the profile's settings, or with the built-in defaults only.
 std::unique_ptr<CTovoDoc> MakeDocument(bool noProfile) {
     RecordingPrompts quiet; // the bank is loaded again once the flags are applied
@@ -323,8 +360,10 @@ int Render(const RenderOptions& o) {
     job.replaceOutput = o.replace;
 
     ProgressLine progress(doc, !o.quiet && StderrIsTerminal());
+    OverlayQuestion question(messages);
     bool stopAsked = false;
     doc.SetPumpHook([&] {
+        question.Release();
         if (Interrupted() && !stopAsked) {
             stopAsked = true;
             doc.Stop();
@@ -333,6 +372,7 @@ int Render(const RenderOptions& o) {
     });
     {
         CliPrompts::FileInContext file(messages, output);
+        ScopedPrompts answering(question);
         doc.Go();
     }
     progress.Clear();

@@ -159,10 +159,13 @@ TEST(RenderMistakes, OverlayOntoAFileOfAnotherRateIsRefused) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find(path), std::string::npos) << r.err; // the message names the file
+    // Nothing is overlaid, so the overlay's notice is not given.
+    EXPECT_EQ(r.err.find("File exists: new tracks will be overlaid"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(path), low);
     // At the file's rate the overlay goes ahead.
     r = RunCli(s.Args({"-o", path, "--overlay", "--rate", "22050"}));
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("File exists: new tracks will be overlaid"), std::string::npos) << r.err;
     EXPECT_NE(ReadFile(path), low);
 }
 
