@@ -3,6 +3,7 @@
 // dialog's default and range; a value out of range gives the dialog's message (exit 2).
 // Operations that change the sample write OUT (its extension picks the format) or, with
 // --in-place, the file itself.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "cli/resample_method.h"
 
@@ -132,9 +133,14 @@ std::string Destination(const OpArgs& a, Writes writes) {
 int RunOp(const OpArgs& a, const OpOptions& o, Writes writes, const OpRun& run) {
     std::string out = Destination(a, writes);
     CSampleDoc doc;
-    if (!doc.OpenDocument(a.file)) return kFailure;
-    int status = run(doc, o, a);
+    int status;
+    {
+        CliPrompts::FileInContext file(Messages(), a.file);
+        if (!doc.OpenDocument(a.file)) return kFailure;
+        status = run(doc, o, a);
+    }
     if (status != kSuccess || out.empty()) return status;
+    CliPrompts::FileInContext file(Messages(), out);
     return doc.SaveDocument(out) ? kSuccess : kFailure;
 }
 

@@ -1,6 +1,7 @@
 // harmolith sample play FILE [--loop]: plays a sample's play range through the wave device,
 // or with --loop the part before the loop and then the loop until Ctrl-C. Short loops
 // repeat up to the editor's minimum loop length ("MinLoopPlay" in its "General" section).
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "cli/terminal.h"
 
@@ -30,6 +31,7 @@ uint32_t MinimumLoop() {
 
 int Play(const PlayArgs& a) {
     CSampleDoc doc;
+    CliPrompts::FileInContext file(Messages(), a.file);
     if (!doc.OpenDocument(a.file)) return kFailure;
     SetWaveMinimumLoop(MinimumLoop());
     InstallInterruptHandler();

@@ -110,6 +110,34 @@ TEST(Messages, MissingBankSamplesAreNamedOnce) {
     }
 }
 
+// The readers' and writers' own messages that name no file are said with the file's name.
+TEST(Messages, ErrorsNameTheirFile) {
+    CliSong s;
+    TempFolder dir;
+    WriteFile(dir.File("junk.mid"), "junk");
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+    };
+    for (const Case& c :
+         {Case{{"sample", "normalize", dir.File("missing.wav"), "-o", dir.File("out.wav")},
+               dir.File("missing.wav")},
+          Case{{"sample", "normalize", s.dir.File("Ramp.sam"), "-o", dir.File("no/out.wav")},
+               dir.File("no/out.wav")},
+          Case{{"info", dir.File("missing.wav")}, dir.File("missing.wav")},
+          Case{{"tracks", dir.File("junk.mid")}, dir.File("junk.mid")},
+          Case{{"events", dir.File("junk.mid")}, dir.File("junk.mid")},
+          Case{{"render", dir.File("junk.mid"), "--no-file", "--play"}, dir.File("junk.mid")}}) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines)
+            EXPECT_NE(line.find(c.file), std::string::npos) << line;
+    }
+}
+
 // Damage that stops a reader without a message of its own still gets one, naming the file.
 TEST(Messages, DamagedFilesSaySo) {
     CliSong s;
