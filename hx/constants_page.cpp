@@ -101,8 +101,9 @@ void CConstantsPage::OnSetActive() {
 
 void CConstantsPage::Exchange(FieldExchange& dx) {
     const JobSetting& bend = GetJobSetting(JobKey::DefaultBendRange);
+    const JobSetting& rate = GetJobSetting(JobKey::OutputSampleRate);
     dx.Unsigned(cache_, values_.cacheLimit);
-    dx.Unsigned(rate_, values_.sampleRate);
+    dx.Unsigned(rate_, values_.sampleRate, uint32_t(rate.min), uint32_t(rate.max));
     dx.Unsigned(buffer_, values_.bufferSize);
     dx.Int(granularity_, values_.granularity);
     dx.Int(attenuation_, values_.attenuationDb);
