@@ -3,6 +3,7 @@
 // harmolith krz import FILE.krz --index N -o OUT: writes the N-th of them (counting from 1)
 // as a sample file (.wav or .sam by OUT's extension): mono, at the sample's rate, with its
 // loop, pitch 440 Hz as a new sample has.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "cli/output_rules.h"
 
@@ -28,6 +29,7 @@ struct KrzArgs {
 
 int List(const KrzArgs& a) {
     KrzFile krz;
+    CliPrompts::FileInContext file(Messages(), a.file);
     if (!krz.Open(a.file)) return kFailure;
     if (!a.json) {
         for (const KrzEntry& e : krz.Entries())
@@ -53,6 +55,7 @@ int Import(const KrzArgs& a) {
     if (!OutputIsNoInput(a.output, {a.file}) || !OutputMayBeWritten(a.output, a.replace))
         return kFailure;
     KrzFile krz;
+    CliPrompts::FileInContext file(Messages(), a.file);
     if (!krz.Open(a.file)) return kFailure;
     const size_t count = krz.Entries().size();
     if (count == 0) {

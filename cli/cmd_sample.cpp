@@ -3,9 +3,11 @@
 // dialog's default and range; a value out of range gives the dialog's message (exit 2).
 // Operations that change the sample write OUT (its extension picks the format) or, with
 // --in-place, the file itself.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "cli/load_failure.h"
 #include "cli/output_rules.h"
+#include "cli/resample_method.h"
 
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
@@ -137,9 +139,14 @@ int RunOp(const OpArgs& a, const OpOptions& o, Writes writes, const OpRun& run) 
         (!OutputIsNoInput(out, {a.file}) || !OutputMayBeWritten(out, a.replace)))
         return kFailure;
     CSampleDoc doc;
-    if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
-    int status = run(doc, o, a);
+    int status;
+    {
+        CliPrompts::FileInContext file(Messages(), a.file);
+        if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
+        status = run(doc, o, a);
+    }
     if (status != kSuccess || out.empty()) return status;
+    CliPrompts::FileInContext file(Messages(), out);
     return doc.SaveDocument(out) ? kSuccess : kFailure;
 }
 
@@ -295,7 +302,7 @@ void AddRateOps(CLI::App* s) {
     AddOp(s, "resample", "Change sample rate or pitch (audio modified)", Writes::Always,
           {{"--rate", "Change the sampling rate to this, 4000..96000 (the default mode)"},
            {"--pitch", "Change the pitch to this note, such as \"A 5\""},
-           {"--method", "linear (default), bandlimited or drop-hold"}},
+           {"--method", "linear (default), bandlimited or drop (also drop-hold)"}},
           [](CSampleDoc& doc, const OpOptions& o, const OpArgs&) {
               ResampleSettings st = DefaultResampleSettings(doc);
               if (o.Given("--rate") && o.Given("--pitch"))
@@ -305,8 +312,8 @@ void AddRateOps(CLI::App* s) {
                   st.mode = ResampleMode::Pitch;
                   st.pitchText = o.Text("--pitch");
               }
-              st.method =
-                  ResamplerMethod(o.Choice("--method", 0, {"linear", "bandlimited", "drop-hold"}));
+              st.method = ResamplerMethod(
+                  o.Given("--method") ? ParseResampleMethod("--method", o.Text("--method")) : 0);
               return Result(Resample(doc, st));
           });
 }
