@@ -38,6 +38,8 @@ Answer QtPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     if (buttons == Buttons::OkCancel) set = QMessageBox::Ok | QMessageBox::Cancel;
     if (buttons == Buttons::YesNo) set = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == Buttons::YesNoCancel)
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box(ToQt(icon), caption_, FromUtf8(text), set, QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Cancel:

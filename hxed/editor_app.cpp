@@ -1,0 +1,99 @@
+#include "hxed/editor_app.h"
+
+#include "audio/resampler.h"
+#include "audio/wave_device.h"
+#include "hxed/main_window.h"
+#include "hxed/preferences_dialog.h"
+#include "hxed/splash_window.h"
+#include "platform/profile.h"
+#include "platform/system.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace hx::ed {
+
+QIcon EditorIcon(const QString& name) {
+    QString path = QStringLiteral(":/hxed/%1.svg").arg(name);
+    if (!QFile::exists(path)) return QIcon();
+    return QIcon(path);
+}
+
+QPixmap EditorSplashPicture(qreal devicePixelRatio) {
+    QSvgRenderer svg(QStringLiteral(":/hxed/splash.svg"));
+    if (!svg.isValid()) return QPixmap();
+    QSize size = svg.defaultSize();
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+
+CEditorApp::CEditorApp() : recent_(kProfileName, kRecentFileCount) {}
+
+CEditorApp::~CEditorApp() {
+    frame_.reset();
+}
+
+bool CEditorApp::SplashWanted(const QStringList& arguments) {
+    for (const QString& a : arguments) {
+        QString flag = a;
+        while (flag.startsWith(QLatin1Char('-')) || flag.startsWith(QLatin1Char('/')))
+            flag.remove(0, 1);
+        if (flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0 ||
+            flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+void CEditorApp::LoadSettings() {
+    Profile profile(kProfileName);
+    sampleRoot_ = profile.GetString(kSettingsSection, kSampleRootKey, "");
+    int64_t loop = profile.GetInt(kSettingsSection, kMinLoopKey, kDefaultMinLoop);
+    minimumLoop_ = loop < 0 || loop > int64_t(UINT32_MAX) ? kDefaultMinLoop : uint32_t(loop);
+    SetWaveMinimumLoop(minimumLoop_);
+}
+
+bool CEditorApp::InitInstance(const QStringList& arguments, bool showMaximized) {
+    const bool splash = SplashWanted(arguments);
+    recent_.Load();
+    programDirectory_ = ProgramFolder();
+    layerFilePath_ = JoinPath(programDirectory_, "Hx.lay");
+    LoadSettings();
+    frame_ = std::make_unique<CMainFrame>(*this);
+    frame_->setGeometry(25, 25, 750, 550);
+    if (showMaximized)
+        frame_->showMaximized();
+    else
+        frame_->show();
+    if (splash) CSplashWnd::ShowSplashScreen(frame_.get());
+    BuildSincTable();
+    return true;
+}
+
+bool CEditorApp::OnPreferences(QWidget* parent) {
+    CPreferencesDlg dialog(parent);
+    dialog.SetValues(sampleRoot_, minimumLoop_);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    ApplyPreferences(dialog.SampleRoot(), dialog.MinimumLoop());
+    return true;
+}
+
+void CEditorApp::ApplyPreferences(const std::string& sampleRoot, uint32_t minimumLoop) {
+    Profile profile(kProfileName);
+    if (sampleRoot != sampleRoot_) {
+        sampleRoot_ = sampleRoot;
+        profile.WriteString(kSettingsSection, kSampleRootKey, sampleRoot_);
+    }
+    if (minimumLoop != minimumLoop_) {
+        minimumLoop_ = minimumLoop;
+        profile.WriteInt(kSettingsSection, kMinLoopKey, minimumLoop_);
+        SetWaveMinimumLoop(minimumLoop_);
+    }
+}
+
+} // namespace hx::ed
