@@ -23,7 +23,7 @@ CSelectLayerDlg::CSelectLayerDlg(CLayerDoc& layers, QWidget* parent)
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(list_, &QListWidget::currentRowChanged, this, [this] { OnSelectionChanged(); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
@@ -32,7 +32,8 @@ CSelectLayerDlg::CSelectLayerDlg(CLayerDoc& layers, QWidget* parent)
 }
 
 void CSelectLayerDlg::OnSelectionChanged() {
-    QListWidgetItem* item = list_->currentItem();
+    const QList<QListWidgetItem*> chosen = list_->selectedItems();
+    QListWidgetItem* item = chosen.isEmpty() ? nullptr : chosen.first();
     name_ = item ? item->text().toStdString() : std::string();
     layer_ = item ? layers_.FindLayer(name_, false) : nullptr;
 }

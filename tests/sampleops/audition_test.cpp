@@ -10,6 +10,7 @@
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
 #include "sample_fixture.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,37 @@ TEST_F(AuditionTest, MissingLayerFileIsReportedAndGivesAnEmptyDocument) {
     EXPECT_EQ(prompts_.Texts(),
               (std::vector<std::string>{"The layer file, /nonexistent/Hx.lay, is missing.  "
                                         "Layer names will not be available."}));
+}
+
+TEST_F(AuditionTest, MalformedLayerFileGivesTheMessageOfItsFaultThenTheMissingOne) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* fault; // "" for a fault that is passed over
+    } cases[] = {
+        {"back reference to nothing",
+         {0x01, 0x00, 0x01, 'A', 0x05, 0x00},
+         "Error loading layer file: bad file format"},
+        {"wrong class",
+         {0x01, 0x00, 0x01, 'A', 0xFF, 0xFF, 0x01, 0x00, 0x06, 0x00, 'C', 'L', 'a', 'y', 'e', 'r'},
+         "Error loading layer file: bad object type"},
+        {"cut short", {0x00, 0x00, 0x01}, ""},
+    };
+    test::TempFolder folder;
+    const std::string path = folder.File("Hx.lay");
+    const std::string missing =
+        "The layer file, " + path + ", is missing.  Layer names will not be available.";
+    for (const Case& c : cases) {
+        prompts_.Clear();
+        test::WriteFile(path, std::string(c.bytes.begin(), c.bytes.end()));
+        auto doc = LoadAuditionLayers(path);
+        ASSERT_TRUE(doc) << c.what;
+        EXPECT_TRUE(doc->Layers().empty() && doc->Samples().empty()) << c.what;
+        std::vector<std::string> expected;
+        if (*c.fault) expected.push_back(c.fault);
+        expected.push_back(missing);
+        EXPECT_EQ(prompts_.Texts(), expected) << c.what;
+    }
 }
 
 } // namespace
