@@ -1,6 +1,9 @@
 #include "hxed/patch_frame.h"
 
 #include "hxed/editor_app.h"
+#if __has_include("hxed/layer_reports.h")
+#include "hxed/layer_reports.h"
+#endif
 #include "hxed/patch_form.h"
 #include "hxed/patch_tree_view.h"
 #include "hxed/select_layer_dialog.h"
@@ -103,8 +106,13 @@ void CPatchFrame::CreateActions() {
     connect(Action(kCmdReplaceLayer), &QAction::triggered, this, [this] {
         if (auto name = ChooseLayer()) tree_->ReplaceLayer(*name);
     });
-    // The patch report arrives with the reports of the layer window.
+#if __has_include("hxed/layer_reports.h")
+    connect(Action(kCmdReportPatches), &QAction::triggered, this,
+            [this] { WritePatchReport(*doc_); });
+#else
+    // The patch report comes with the editor's report commands.
     Action(kCmdReportPatches)->setEnabled(false);
+#endif
 
     editMenu_ = new QMenu(QStringLiteral("&Edit"), this);
     if (shell_.preferences) editMenu_->addAction(shell_.preferences);

@@ -1,6 +1,6 @@
 // Draws the editor's real windows and saves them as PNG pictures: the main window with no
 // document, with a patch window on the default bank (a patch selected, then one of its
-// layers), the File New choice, Preferences, About and the splash picture.
+// layers), a message box, the save question, Preferences, About and the splash picture.
 // Usage: hxed_screenshots OUTPUT_FOLDER [PATCHES.pat]
 #include "hxed/about_dialog.h"
 #include "hxed/editor_app.h"
@@ -11,13 +11,16 @@
 #include "hxed/preferences_dialog.h"
 #include "platform/prompts.h"
 #include "platform/system.h"
+#include "uikit/qt_prompts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -71,6 +74,28 @@ int main(int argc, char** argv) {
         layer->setExpanded(true);
     }
     ok &= Save(frame, folder, "hxed_patch_layer.png");
+
+    // A message of the real code through the editor's message boxes: the default bank uses
+    // every patch number, so New patch says so.
+    {
+        hx::ui::QtPrompts boxes(QString::fromLatin1(hx::ed::kCaption));
+        hx::ScopedPrompts shown(boxes);
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                ok &= Save(*box, folder, "hxed_message.png");
+                box->close();
+            }
+        });
+        window->Action(hx::ed::kCmdNewPatch)->trigger();
+    }
+
+    // The question a modified document asks when its window closes, as the user sees it.
+    QMessageBox question(QMessageBox::Warning, QString::fromLatin1(hx::ed::kCaption),
+                         QStringLiteral("Save changes to Hx.pat?"),
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &frame);
+    question.show();
+    ok &= Save(question, folder, "hxed_save_question.png");
+    question.hide();
 
     hx::ed::CPreferencesDlg preferences(&frame);
     preferences.SetValues(editor.SampleRoot(), editor.MinimumLoop());
