@@ -153,7 +153,6 @@ QAction* CMainFrame::AddAction(int id, const QString& text, const QString& promp
     a->setStatusTip(prompt);
     if (!key.isEmpty()) {
         a->setShortcut(key);
-        a->setShortcutContext(Qt::ApplicationShortcut);
         addAction(a); // the keys work whichever menus are shown
     }
     actions_.insert(id, a);
@@ -611,11 +610,11 @@ void CMainFrame::OnNextPane(bool forward) {
     if (!w) return;
     auto* splitter = w->Widget()->findChild<QSplitter*>();
     if (!splitter || splitter->count() == 0) return;
+    QWidget* focus = splitter->window()->focusWidget();
     int current = -1;
     for (int i = 0; i < splitter->count(); ++i) {
         QWidget* pane = splitter->widget(i);
-        if (pane == QApplication::focusWidget() || pane->isAncestorOf(QApplication::focusWidget()))
-            current = i;
+        if (focus && (pane == focus || pane->isAncestorOf(focus))) current = i;
     }
     int n = splitter->count();
     int next = current < 0 ? 0 : (current + (forward ? 1 : n - 1)) % n;

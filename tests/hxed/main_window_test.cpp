@@ -158,6 +158,23 @@ TEST_F(ShellTest, KeysWithoutAMenuItem) {
     }
 }
 
+TEST_F(ShellTest, NextAndPreviousPaneMoveBetweenTreeAndForm) {
+    CMainFrame& frame = Start();
+    auto* w = dynamic_cast<ed::CPatchFrame*>(frame.OpenDocumentFile(WritePatchFile("a.pat")));
+    ASSERT_TRUE(w);
+    auto inPane = [&frame](QWidget* pane) {
+        QWidget* focus = frame.focusWidget();
+        return focus && (focus == pane || pane->isAncestorOf(focus));
+    };
+    w->Tree()->setFocus();
+    frame.Action(ed::kIdNextPane)->trigger();
+    EXPECT_TRUE(inPane(w->Form()));
+    frame.Action(ed::kIdNextPane)->trigger();
+    EXPECT_TRUE(inPane(w->Tree()));
+    frame.Action(ed::kIdPrevPane)->trigger();
+    EXPECT_TRUE(inPane(w->Form()));
+}
+
 TEST_F(ShellTest, FileNewOffersPatchAndWaveAndMakesThatKind) {
     EXPECT_EQ(ed::NewDocumentNames(), (QStringList{"PATCH File", "WAVE File"}));
     CMainFrame& frame = Start();
