@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -180,6 +181,9 @@ void CMainFrame::CreateActions() {
     AddAction(kIdNextPane, "Next Pane", "Switch to the next window pane", QKeySequence(Qt::Key_F6));
     AddAction(kIdPrevPane, "Previous Pane", "Switch back to the previous window pane",
               QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    // Edit fields undo with Ctrl+Z by themselves; Alt+Backspace is the other undo key.
+    AddAction(kIdEditUndo, "Undo", "Undo the last edit in the field",
+              QKeySequence(Qt::ALT | Qt::Key_Backspace));
     documentPreferences_ = new QAction(QStringLiteral("&Preferences..."), this);
     documentPreferences_->setData(int(kCmdPreferences));
     documentPreferences_->setObjectName(QStringLiteral("command32822"));
@@ -213,6 +217,9 @@ void CMainFrame::CreateActions() {
     connect(Action(kIdWindowCascade), &QAction::triggered, area_, &QMdiArea::cascadeSubWindows);
     connect(Action(kIdWindowTile), &QAction::triggered, area_, &QMdiArea::tileSubWindows);
     connect(Action(kIdWindowArrange), &QAction::triggered, this, &CMainFrame::OnArrangeIcons);
+    connect(Action(kIdEditUndo), &QAction::triggered, this, [this] {
+        if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) edit->undo();
+    });
     connect(Action(kIdNextPane), &QAction::triggered, this, [this] { OnNextPane(true); });
     connect(Action(kIdPrevPane), &QAction::triggered, this, [this] { OnNextPane(false); });
 }

@@ -35,6 +35,7 @@ enum ShellCommand {
     kIdAppExit = 57665,
     kIdHelpTopics = 57667,
     kIdHelpContents = 57670,
+    kIdEditUndo = 57643,
     kIdWindowArrange = 57649,
     kIdWindowCascade = 57650,
     kIdWindowTile = 57651,

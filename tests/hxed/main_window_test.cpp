@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -149,6 +150,7 @@ TEST_F(ShellTest, KeysWithoutAMenuItem) {
         int id;
         QKeySequence key;
     } keys[] = {{57601, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                {57643, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
                 {57680, QKeySequence(Qt::Key_F6)},
                 {57681, QKeySequence(Qt::SHIFT | Qt::Key_F6)}};
     for (const Key& k : keys) {
@@ -173,6 +175,19 @@ TEST_F(ShellTest, NextAndPreviousPaneMoveBetweenTreeAndForm) {
     EXPECT_TRUE(inPane(w->Tree()));
     frame.Action(ed::kIdPrevPane)->trigger();
     EXPECT_TRUE(inPane(w->Form()));
+}
+
+TEST_F(ShellTest, AltBackspaceUndoesInTheFocusedField) {
+    CMainFrame& frame = Start();
+    auto* w = dynamic_cast<ed::CPatchFrame*>(frame.OpenDocumentFile(WritePatchFile("a.pat")));
+    ASSERT_TRUE(w);
+    QLineEdit* name = w->Form()->NameEdit();
+    name->setFocus();
+    ASSERT_EQ(frame.focusWidget(), name);
+    const QString before = name->text();
+    name->insert(QStringLiteral(" typed"));
+    frame.Action(ed::kIdEditUndo)->trigger();
+    EXPECT_EQ(name->text(), before);
 }
 
 TEST_F(ShellTest, FileNewOffersPatchAndWaveAndMakesThatKind) {
