@@ -65,6 +65,7 @@ void CPatchFormView::CreateControls() {
     numberEdit_ = MakeEdit(this, "edit162");
     nameEdit_ = MakeEdit(this, "edit163");
     levelEdit_ = MakeEdit(this, "edit164");
+    nameEdit_->setMinimumWidth(160);
     numberEdit_->setMaximumWidth(60);
     levelEdit_->setMaximumWidth(60);
     applyPatch_ = new QPushButton(QStringLiteral("Apply"), this);

@@ -38,6 +38,7 @@ CPatchFrame::CPatchFrame(std::unique_ptr<CPatchDoc> doc, const ShellContext& she
     splitter_->setChildrenCollapsible(false);
     tree_ = new CPatchTreeView(*this, splitter_);
     form_ = new CPatchFormView(*this, splitter_);
+    tree_->setMinimumWidth(150);
     splitter_->addWidget(tree_);
     splitter_->addWidget(form_);
     splitter_->setStretchFactor(1, 1);
