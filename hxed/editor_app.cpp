@@ -6,6 +6,7 @@
 #include "hxed/preferences_dialog.h"
 #include "hxed/splash_window.h"
 #include "platform/profile.h"
+#include "platform/prompts.h"
 #include "platform/system.h"
 
 #include <QFile>
@@ -85,15 +86,20 @@ bool CEditorApp::OnPreferences(QWidget* parent) {
 
 void CEditorApp::ApplyPreferences(const std::string& sampleRoot, uint32_t minimumLoop) {
     Profile profile(kProfileName);
+    bool written = true;
     if (sampleRoot != sampleRoot_) {
         sampleRoot_ = sampleRoot;
-        profile.WriteString(kSettingsSection, kSampleRootKey, sampleRoot_);
+        written &= profile.WriteString(kSettingsSection, kSampleRootKey, sampleRoot_);
     }
     if (minimumLoop != minimumLoop_) {
         minimumLoop_ = minimumLoop;
-        profile.WriteInt(kSettingsSection, kMinLoopKey, minimumLoop_);
+        written &= profile.WriteInt(kSettingsSection, kMinLoopKey, minimumLoop_);
         SetWaveMinimumLoop(minimumLoop_);
     }
+    // The values hold for this session; say that they will not be there next time.
+    if (!written)
+        UserPrompts().Show("The preferences could not be saved: " + profile.LastError(),
+                           Icon::Exclamation);
 }
 
 } // namespace hx::ed

@@ -177,6 +177,11 @@ void CAuditionMix::Clear() {
     }
 }
 
+void CAuditionMix::Invalidate() {
+    Clear();
+    renderedKey_ = kNoKey;
+}
+
 void CAuditionMix::Render(const CPatch& patch, CLayerDoc& layers, int key) {
     if (key == renderedKey_) return;
     Clear();

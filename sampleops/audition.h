@@ -48,8 +48,9 @@ public:
     CAuditionMix();
     ~CAuditionMix();
 
-    // Forgets the renditions: the next Mix renders again whatever the key.
-    void Invalidate() { renderedKey_ = kNoKey; }
+    // Forgets the renditions (and the layer parameters they belong to): the next Mix
+    // renders again whatever the key.
+    void Invalidate();
     int RenderedKey() const { return renderedKey_; }
 
     // Renders the patch's layers at key when key is not the key last rendered: each entry

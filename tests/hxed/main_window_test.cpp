@@ -326,6 +326,18 @@ TEST_F(ShellTest, PreferencesWriteOnlyWhatChanged) {
     }
 }
 
+TEST_F(ShellTest, PreferencesThatCannotBeWrittenAreReported) {
+    Start();
+    // A settings folder below a plain file cannot be made, whoever runs the test.
+    WriteFile(config_.File("blocker"), "");
+    setenv("HARMOLITH_CONFIG_DIR", config_.File("blocker/settings").c_str(), 1);
+    app_->ApplyPreferences("/somewhere", 300);
+    ASSERT_EQ(prompts_.Texts().size(), 1u);
+    EXPECT_EQ(prompts_.Texts()[0].rfind("The preferences could not be saved: ", 0), 0u)
+        << prompts_.Texts()[0];
+    EXPECT_EQ(app_->SampleRoot(), "/somewhere"); // still used for this session
+}
+
 TEST_F(ShellTest, PreferencesDialogChecksTheMinimumLoopAndCancelChangesNothing) {
     CMainFrame& frame = Start();
     QTimer::singleShot(0, [this] {
