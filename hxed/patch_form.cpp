@@ -128,6 +128,9 @@ void CPatchFormView::CreateControls() {
     layout->addLayout(layerButtons);
 
     connect(applyPatch_, &QPushButton::clicked, this, [this] { ApplyPatchFields(); });
+    // Apply is the form's default button: Enter in a patch field presses it.
+    for (QLineEdit* e : {numberEdit_, nameEdit_, levelEdit_})
+        connect(e, &QLineEdit::returnPressed, this, [this] { ApplyPatchFields(); });
     connect(applyLayer_, &QPushButton::clicked, this, &CPatchFormView::ApplyLayer);
     connect(reset_, &QPushButton::clicked, this, &CPatchFormView::ResetLayer);
     connect(play_, &QPushButton::clicked, this, [this] { PlayAudition(); });

@@ -63,6 +63,15 @@ TEST_F(PatchFormTest, RenumberingMovesThePatchWithItsLayersAndSelectsIt) {
     EXPECT_TRUE(frame_->Doc().IsModified());
 }
 
+TEST_F(PatchFormTest, EnterInAPatchFieldApplies) {
+    Open(Patches({4}));
+    Select(4);
+    Type(Form().NameEdit(), "By Enter");
+    emit Form().NameEdit()->returnPressed();
+    EXPECT_EQ(frame_->Doc().GetPatch(4, false)->name, "By Enter");
+    EXPECT_EQ(Selected(), "4 By Enter");
+}
+
 TEST_F(PatchFormTest, NumberInUseIsRefusedAndNothingChanges) {
     Open(Patches({1, 3}, {"Soft"}));
     Select(1);

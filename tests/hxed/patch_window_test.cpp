@@ -70,6 +70,13 @@ TEST_F(PatchWindowTest, TreeListsPatchesLayersAndOneSampleChildPerRunOfKeys) {
     ExpectConsistent();
 }
 
+TEST_F(PatchWindowTest, LongNamesAreCutTo63Characters) {
+    const std::string name(70, 'x');
+    Open(Patches({0}, {name}));
+    EXPECT_EQ(TreeLines(), (Lines{"0 0 P0", "  4 " + std::string(63, 'x')}));
+    EXPECT_EQ(frame_->Doc().GetPatch(0, false)->GetLayer(0)->layerName, name);
+}
+
 TEST_F(PatchWindowTest, PatchesAbove127AreKeptButNotListed) {
     auto doc = Patches({3});
     doc->SetPatch(300, std::make_unique<CPatch>());
