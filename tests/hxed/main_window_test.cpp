@@ -190,6 +190,14 @@ TEST_F(ShellTest, AltBackspaceUndoesInTheFocusedField) {
     EXPECT_EQ(name->text(), before);
 }
 
+TEST_F(ShellTest, TheGuideIsBesideTheProgramWithTheSectionsHelpOpens) {
+    // F1 opens the section of the active window's kind, Help Topics the list of topics.
+    const std::string page = ReadFile(std::string(HARMOLITH_BIN_DIR) + "/help/hxed.html");
+    ASSERT_FALSE(page.empty());
+    for (const char* anchor : {"patch-window", "layer-window", "sample-window", "topics"})
+        EXPECT_NE(page.find("id=\"" + std::string(anchor) + "\""), std::string::npos) << anchor;
+}
+
 TEST_F(ShellTest, FileNewOffersPatchAndWaveAndMakesThatKind) {
     EXPECT_EQ(ed::NewDocumentNames(), (QStringList{"PATCH File", "WAVE File"}));
     CMainFrame& frame = Start();
