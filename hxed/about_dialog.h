@@ -2,11 +2,11 @@
 // version and OK.
 #pragma once
 
-#include <QDialog>
+#include "uikit/about_box.h"
 
 namespace hx::ed {
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public ui::CAboutBox {
     Q_OBJECT
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);

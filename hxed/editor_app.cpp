@@ -4,14 +4,13 @@
 #include "audio/wave_device.h"
 #include "hxed/main_window.h"
 #include "hxed/preferences_dialog.h"
-#include "hxed/splash_window.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
 #include "platform/system.h"
+#include "uikit/splash_window.h"
+#include "uikit/svg_picture.h"
 
 #include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace hx::ed {
 
@@ -22,15 +21,7 @@ QIcon EditorIcon(const QString& name) {
 }
 
 QPixmap EditorSplashPicture(qreal devicePixelRatio) {
-    QSvgRenderer svg(QStringLiteral(":/hxed/splash.svg"));
-    if (!svg.isValid()) return QPixmap();
-    QSize size = svg.defaultSize();
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
+    return ui::DrawSvgPicture(QStringLiteral(":/hxed/splash.svg"), devicePixelRatio);
 }
 
 CEditorApp::CEditorApp() : recent_(kProfileName, kRecentFileCount) {}
@@ -40,15 +31,7 @@ CEditorApp::~CEditorApp() {
 }
 
 bool CEditorApp::SplashWanted(const QStringList& arguments) {
-    for (const QString& a : arguments) {
-        QString flag = a;
-        while (flag.startsWith(QLatin1Char('-')) || flag.startsWith(QLatin1Char('/')))
-            flag.remove(0, 1);
-        if (flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0 ||
-            flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    return true;
+    return ui::SplashWanted(arguments);
 }
 
 void CEditorApp::LoadSettings() {
@@ -71,7 +54,9 @@ bool CEditorApp::InitInstance(const QStringList& arguments, bool showMaximized) 
         frame_->showMaximized();
     else
         frame_->show();
-    if (splash) CSplashWnd::ShowSplashScreen(frame_.get());
+    if (splash)
+        ui::CSplashWnd::ShowSplashScreen(frame_.get(),
+                                         EditorSplashPicture(frame_->devicePixelRatioF()));
     BuildSincTable();
     return true;
 }

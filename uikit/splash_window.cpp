@@ -1,6 +1,4 @@
-#include "hxed/splash_window.h"
-
-#include "hxed/editor_app.h"
+#include "uikit/splash_window.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,10 +6,21 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-namespace hx::ed {
+namespace hx::ui {
 
-CSplashWnd* CSplashWnd::ShowSplashScreen(QWidget* owner) {
-    QPixmap picture = EditorSplashPicture(owner ? owner->devicePixelRatioF() : 1.0);
+bool SplashWanted(const QStringList& arguments) {
+    for (const QString& a : arguments) {
+        QString flag = a;
+        while (flag.startsWith(QLatin1Char('-')) || flag.startsWith(QLatin1Char('/')))
+            flag.remove(0, 1);
+        if (flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0 ||
+            flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+CSplashWnd* CSplashWnd::ShowSplashScreen(QWidget* owner, QPixmap picture) {
     if (picture.isNull()) return nullptr;
     auto* splash = new CSplashWnd(owner, picture);
     splash->show();
@@ -68,4 +77,4 @@ void CSplashWnd::timerEvent(QTimerEvent* event) {
     if (event->timerId() == timer_) HideSplashScreen();
 }
 
-} // namespace hx::ed
+} // namespace hx::ui
