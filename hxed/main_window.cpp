@@ -284,21 +284,7 @@ void CMainFrame::FillWindowMenu(QMenu* window) {
 }
 
 void CMainFrame::RebuildRecent() {
-    const QStringList& files = app_.Recent().Files();
-    for (int i = 0; i < recentActions_.size(); ++i) {
-        QAction* a = recentActions_[i];
-        if (i < files.size()) {
-            a->setText(ui::RecentFiles::MenuText(i, files[i]));
-            a->setEnabled(true);
-            a->setVisible(true);
-        } else if (i == 0) {
-            a->setText(QStringLiteral("Recent File"));
-            a->setEnabled(false);
-            a->setVisible(true);
-        } else {
-            a->setVisible(false);
-        }
-    }
+    app_.Recent().UpdateMenuItems(recentActions_);
 }
 
 void CMainFrame::RebuildMenus() {

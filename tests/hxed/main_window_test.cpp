@@ -8,9 +8,11 @@
 #include "hxed/main_window.h"
 #include "hxed/preferences_dialog.h"
 #include "platform/profile.h"
+#include "uikit/splash_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,7 +20,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
+#include <QUrl>
+#include <QtTest/QTest>
 
 #include <filesystem>
 
@@ -188,6 +193,55 @@ TEST_F(ShellTest, AltBackspaceUndoesInTheFocusedField) {
     name->insert(QStringLiteral(" typed"));
     frame.Action(ed::kIdEditUndo)->trigger();
     EXPECT_EQ(name->text(), before);
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(ShellTest, HelpOpensTheGuideAtTheActiveWindowsSection) {
+    std::filesystem::create_directories(program_.File("help"));
+    WriteFile(program_.File("help/hxed.html"), "<html></html>");
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
+    CMainFrame& frame = Start();
+    frame.MenuAction(ed::kIdHelpContents)->trigger();
+    frame.OpenDocumentFile(WritePatchFile("a.pat"));
+    frame.MenuAction(ed::kIdHelpContents)->trigger();
+    frame.NewDocument(ed::DocKind::Wave);
+    frame.MenuAction(ed::kIdHelpContents)->trigger();
+    frame.MenuAction(ed::kIdHelpTopics)->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QStringList fragments;
+    for (const QUrl& url : browser.opened) {
+        EXPECT_TRUE(url.toLocalFile().endsWith(QStringLiteral("/help/hxed.html")))
+            << url.toString().toStdString();
+        fragments << url.fragment();
+    }
+    EXPECT_EQ(fragments, (QStringList{"", "patch-window", "sample-window", "topics"}));
+    EXPECT_TRUE(prompts_.Texts().empty());
+}
+
+TEST_F(ShellTest, HelpWithoutTheGuideSaysItFailed) {
+    CMainFrame& frame = Start();
+    frame.MenuAction(ed::kIdHelpContents)->trigger();
+    EXPECT_EQ(prompts_.Texts(), (std::vector<std::string>{"Failed to launch help."}));
+}
+
+TEST_F(ShellTest, SplashShowsAtAnOrdinaryStartAndGoesAtAKey) {
+    EXPECT_TRUE(ed::CEditorApp::SplashWanted({}));
+    EXPECT_FALSE(ed::CEditorApp::SplashWanted({QStringLiteral("/Embedding")}));
+    app_ = std::make_unique<ed::CEditorApp>();
+    ASSERT_TRUE(app_->InitInstance({}, false));
+    QPointer<ui::CSplashWnd> splash = app_->Frame().findChild<ui::CSplashWnd*>();
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_EQ(splash->size(), QSize(511, 99));
+    QTest::keyClick(&app_->Frame(), Qt::Key_Space);
+    QTRY_VERIFY(splash.isNull());
 }
 
 TEST_F(ShellTest, TheGuideIsBesideTheProgramWithTheSectionsHelpOpens) {
@@ -434,3 +488,5 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowAndAddsARecentFile) {
 
 } // namespace
 } // namespace hx::test
+
+#include "main_window_test.moc"
