@@ -206,8 +206,10 @@ bool CPatchFormView::ApplyPatchFields() {
         auto copy = std::make_unique<CPatch>();
         copy->Assign(*patch);
         CPatch* moved = copy.get();
+        // The old patch and its layer parameters go: nothing may keep pointing at them.
         frame_.SetCurrentLayerParams(nullptr);
         sheet_->SetLayerParams(nullptr);
+        mix_.Invalidate();
         doc.RemovePatch(patch->number);
         doc.SetPatch(int(number_), std::move(copy));
         frame_.SetCurrentPatch(moved);
