@@ -144,9 +144,19 @@ TEST_F(ShellTest, MenusWithoutADocumentAndForEachKind) {
     ExpectItems(frame, document, "wave");
     ExpectItems(frame,
                 {{32834, "Open &Layer File...", none},
-                 {32848, "&Reopen", QKeySequence(Qt::CTRL | Qt::Key_R)},
                  {57670, "Wave E&ditor Help", QKeySequence(Qt::Key_F1)}},
                 "wave");
+    // The sample window's own File items (Reopen, Ctrl+R) stand before the recent files.
+    QMenu* fileMenu = frame.menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(fileMenu);
+    QList<QAction*> items = fileMenu->actions();
+    const int saveAs = int(items.indexOf(frame.MenuAction(ed::kIdFileSaveAs)));
+    const QList<QAction*> extra = frame.ActiveDocumentWindow()->FileActions();
+    ASSERT_FALSE(extra.isEmpty());
+    for (int i = 0; i < extra.size(); ++i)
+        EXPECT_EQ(items.value(saveAs + 1 + i), extra[i]);
+    EXPECT_EQ(extra[0]->text(), QStringLiteral("&Reopen"));
+    EXPECT_EQ(extra[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
 }
 
 TEST_F(ShellTest, KeysWithoutAMenuItem) {
