@@ -539,7 +539,6 @@ void CMainFrame::OnOpenPatch() {
                        QString::fromStdString(app_.ProgramDirectory()),
                        QStringLiteral("Patch Files (*.pat)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         OpenDocumentFile(dialog.selectedFiles().first().toStdString());
 }
