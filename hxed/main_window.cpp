@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -264,6 +265,12 @@ void CMainFrame::FillFileMenu(QMenu* file, const Entry* active) {
 }
 
 void CMainFrame::FillWindowMenu(QMenu* window) {
+    // A list item may be the one being triggered now: it goes once the event is over.
+    for (QAction* a : windowItems_) {
+        window->removeAction(a);
+        a->deleteLater();
+    }
+    windowItems_.clear();
     window->clear();
     window->addAction(Action(kIdWindowCascade));
     window->addAction(Action(kIdWindowTile));
@@ -271,15 +278,17 @@ void CMainFrame::FillWindowMenu(QMenu* window) {
     if (!entries_.empty()) window->addSeparator();
     int n = 0;
     for (Entry& e : entries_) {
-        QAction* a =
-            window->addAction(QStringLiteral("&%1 %2").arg(++n).arg(TitleOf(e.window.get())));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(++n).arg(TitleOf(e.window.get())), this);
         a->setCheckable(true);
         a->setChecked(e.sub == area_->currentSubWindow());
-        QMdiSubWindow* sub = e.sub;
+        QPointer<QMdiSubWindow> sub = e.sub;
         connect(a, &QAction::triggered, this, [this, sub] {
+            if (!sub) return;
             if (sub->isMinimized()) sub->showNormal();
             area_->setActiveSubWindow(sub);
         });
+        window->addAction(a);
+        windowItems_.append(a);
     }
 }
 

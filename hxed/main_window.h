@@ -138,6 +138,7 @@ private:
     QMdiArea* area_;
     QMap<int, QAction*> actions_;
     QList<QAction*> recentActions_;
+    QList<QAction*> windowItems_; // the Window menu's list of windows
     QAction* documentPreferences_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;

@@ -159,6 +159,38 @@ TEST_F(ShellTest, MenusWithoutADocumentAndForEachKind) {
     EXPECT_EQ(extra[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
 }
 
+TEST_F(ShellTest, WindowMenuListsTheWindowsAndArrangesMinimisedOnes) {
+    CMainFrame& frame = Start();
+    frame.resize(900, 700);
+    ed::DocumentWindow* first = frame.OpenDocumentFile(WritePatchFile("a.pat"));
+    frame.NewDocument(ed::DocKind::Wave);
+    QMenu* window = nullptr;
+    for (QAction* m : frame.menuBar()->actions())
+        if (m->text() == QStringLiteral("&Window")) window = m->menu();
+    ASSERT_TRUE(window);
+    QStringList listed;
+    QAction* toFirst = nullptr;
+    for (QAction* a : window->actions()) {
+        if (!a->isCheckable()) continue;
+        listed << a->text() + (a->isChecked() ? QStringLiteral(" (active)") : QString());
+        if (a->text().endsWith(QStringLiteral("a.pat"))) toFirst = a;
+    }
+    EXPECT_EQ(listed, (QStringList{"&1 a.pat", "&2 Wave File1 (active)"}));
+    ASSERT_TRUE(toFirst);
+    toFirst->trigger();
+    EXPECT_EQ(frame.ActiveDocumentWindow(), first);
+
+    for (QMdiSubWindow* sub : frame.Area()->subWindowList())
+        sub->showMinimized();
+    frame.Action(ed::kIdWindowArrange)->trigger();
+    const QList<QMdiSubWindow*> subs = frame.Area()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    const int bottom = frame.Area()->viewport()->height();
+    for (QMdiSubWindow* sub : subs)
+        EXPECT_EQ(sub->geometry().bottom() + 1, bottom);
+    EXPECT_NE(subs[0]->x(), subs[1]->x());
+}
+
 TEST_F(ShellTest, KeysWithoutAMenuItem) {
     CMainFrame& frame = Start();
     struct Key {
