@@ -14,7 +14,7 @@
 namespace hx {
 
 enum class Icon { None, Information, Exclamation, Question, Stop };
-enum class Buttons { Ok, OkCancel, YesNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Prompts {
@@ -43,7 +43,7 @@ private:
 };
 
 std::string_view IconName(Icon icon);    // "none", "information", ...
-std::string_view ButtonsName(Buttons b); // "ok", "okcancel", "yesno"
+std::string_view ButtonsName(Buttons b); // "ok", "okcancel", "yesno", "yesnocancel"
 std::string_view AnswerName(Answer a);   // "ok", "cancel", "yes", "no"
 
 // Writes "prefix: text" lines to stderr; questions are answered by a fixed policy.
