@@ -51,7 +51,7 @@ int Play(const CSampleDoc& rendition) {
         finished = WaitWaveDeviceIdle(std::chrono::milliseconds(100));
     StopPlayback();
     CloseWaveDevice();
-    return finished || looping ? kSuccess : kInterrupted;
+    return finished || looping ? kSuccess : InterruptedStatus();
 }
 
 int Run(const AuditionArgs& a) {

@@ -2,6 +2,7 @@
 // file. Text: the lines of the MIDI view for track N (default 1; nothing when the file has
 // no track beyond track 0). JSON: one object a line for every stored event of track N, or
 // of all tracks when --track is not given, with times and durations in output samples.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "cli/terminal.h"
 
@@ -44,6 +45,7 @@ int ListEvents(const EventsOptions& o) {
                        ".");
         doc.SetOutputSampleRate(uint32_t(*o.rate));
     }
+    CliPrompts::FileInContext file(Messages(), o.song);
     if (!doc.OnOpenDocument(o.song)) return kFailure;
     PrintFileWarnings(o.song, doc.Song().Warnings());
     const int count = doc.TrackCount();

@@ -2,7 +2,9 @@
 // its extension) as the programs load it and describes what it holds: a summary for
 // people on stdout, or with --json every field of the object model. A file that does not
 // load exits 1 after its messages on stderr.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
+#include "cli/load_failure.h"
 
 #include "engine/bank_loader.h"
 #include "objects/layer.h"
@@ -278,33 +280,50 @@ std::string Extension(const std::string& path) {
     return ext;
 }
 
-int RunInfo(const std::string& path, bool json) {
-    const std::string ext = Extension(path);
+int Describe(const std::string& path, const std::string& ext, bool json) {
     if (ext == ".lay") {
         auto doc = LoadLayerFile(path);
-        if (!doc) return kFailure;
+        if (!doc) return LoadFailed(path);
         if (json)
             std::cout << LayerFileJson(*doc).dump(2) << '\n';
         else
             PrintLayerFile(path, *doc);
     } else if (ext == ".pat") {
         auto doc = LoadPatchFile(path);
-        if (!doc) return kFailure;
+        if (!doc) return LoadFailed(path);
         if (json)
             std::cout << PatchFileJson(*doc).dump(2) << '\n';
         else
             PrintPatchFile(path, *doc);
-    } else if (ext == ".wav" || ext == ".sam") {
+    } else {
         CSampleDoc doc;
-        if (!doc.Load(path)) return kFailure;
+        if (!doc.Load(path)) return LoadFailed(path);
         if (json)
             std::cout << SampleJson(doc).dump(2) << '\n';
         else
             PrintSample(path, doc);
-    } else {
-        UsageError(path + ": expected a .pat, .lay, .wav or .sam file");
     }
     return kSuccess;
+}
+
+int RunInfo(const std::string& path, bool json) {
+    const std::string ext = Extension(path);
+    const char* kind = ext == ".lay"   ? "layer file"
+                       : ext == ".pat" ? "patch file"
+                       : ext == ".wav" ? "WAV file"
+                       : ext == ".sam" ? "sample file"
+                                       : nullptr;
+    if (!kind) UsageError(path + ": expected a .pat, .lay, .wav or .sam file");
+    CliPrompts& messages = Messages();
+    CliPrompts::FileInContext file(messages, path);
+    const int said = messages.Said();
+    const int status = Describe(path, ext, json);
+    // Some damage stops a reader without a word of its own: say that the file was not read.
+    if (status != kSuccess && messages.Said() == said)
+        messages.Show(std::string("could not be read as a ") + kind +
+                          ": it is damaged or cut short",
+                      Icon::Exclamation);
+    return status;
 }
 
 void SetupInfo(CLI::App& app) {

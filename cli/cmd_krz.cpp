@@ -3,7 +3,9 @@
 // harmolith krz import FILE.krz --index N -o OUT: writes the N-th of them (counting from 1)
 // as a sample file (.wav or .sam by OUT's extension): mono, at the sample's rate, with its
 // loop, pitch 440 Hz as a new sample has.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
+#include "cli/output_rules.h"
 
 #include "objects/krz_file.h"
 #include "objects/sample_doc.h"
@@ -22,10 +24,12 @@ struct KrzArgs {
     std::string file, output;
     int64_t index = 0;
     bool json = false;
+    bool replace = false;
 };
 
 int List(const KrzArgs& a) {
     KrzFile krz;
+    CliPrompts::FileInContext file(Messages(), a.file);
     if (!krz.Open(a.file)) return kFailure;
     if (!a.json) {
         for (const KrzEntry& e : krz.Entries())
@@ -48,7 +52,10 @@ int List(const KrzArgs& a) {
 }
 
 int Import(const KrzArgs& a) {
+    if (!OutputIsNoInput(a.output, {a.file}) || !OutputMayBeWritten(a.output, a.replace))
+        return kFailure;
     KrzFile krz;
+    CliPrompts::FileInContext file(Messages(), a.file);
     if (!krz.Open(a.file)) return kFailure;
     const size_t count = krz.Entries().size();
     if (count == 0) {
@@ -86,6 +93,7 @@ void SetupKrz(CLI::App& app) {
         ->required();
     importer->add_option("-o,--output", args->output, "Sample file to write (.wav or .sam)")
         ->required();
+    importer->add_flag("--replace", args->replace, "Write over an existing output file");
     importer->callback([args] { Finish(Import(*args)); });
 }
 

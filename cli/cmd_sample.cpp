@@ -3,7 +3,11 @@
 // dialog's default and range; a value out of range gives the dialog's message (exit 2).
 // Operations that change the sample write OUT (its extension picks the format) or, with
 // --in-place, the file itself.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
+#include "cli/load_failure.h"
+#include "cli/output_rules.h"
+#include "cli/resample_method.h"
 
 #include "objects/sample_doc.h"
 #include "platform/prompts.h"
@@ -111,6 +115,7 @@ private:
 struct OpArgs {
     std::string file, output;
     bool inPlace = false;
+    bool replace = false;
     bool apply = false;
 };
 
@@ -130,10 +135,18 @@ std::string Destination(const OpArgs& a, Writes writes) {
 
 int RunOp(const OpArgs& a, const OpOptions& o, Writes writes, const OpRun& run) {
     std::string out = Destination(a, writes);
+    if (!out.empty() && !a.inPlace &&
+        (!OutputIsNoInput(out, {a.file}) || !OutputMayBeWritten(out, a.replace)))
+        return kFailure;
     CSampleDoc doc;
-    if (!doc.OpenDocument(a.file)) return kFailure;
-    int status = run(doc, o, a);
+    int status;
+    {
+        CliPrompts::FileInContext file(Messages(), a.file);
+        if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
+        status = run(doc, o, a);
+    }
     if (status != kSuccess || out.empty()) return status;
+    CliPrompts::FileInContext file(Messages(), out);
     return doc.SaveDocument(out) ? kSuccess : kFailure;
 }
 
@@ -147,6 +160,7 @@ void AddOp(CLI::App* sample, const std::string& name, const std::string& help, W
     if (writes != Writes::Never) {
         op->add_option("-o,--output", args->output, "Write the result here (.wav or .sam)");
         op->add_flag("--in-place", args->inPlace, "Write the result over FILE");
+        op->add_flag("--replace", args->replace, "Write OUT over an existing file");
     }
     if (writes == Writes::WithApply) {
         op->add_flag("--apply", args->apply, "Store the estimate as the sample's pitch");
@@ -288,7 +302,7 @@ void AddRateOps(CLI::App* s) {
     AddOp(s, "resample", "Change sample rate or pitch (audio modified)", Writes::Always,
           {{"--rate", "Change the sampling rate to this, 4000..96000 (the default mode)"},
            {"--pitch", "Change the pitch to this note, such as \"A 5\""},
-           {"--method", "linear (default), bandlimited or drop-hold"}},
+           {"--method", "linear (default), bandlimited or drop (also drop-hold)"}},
           [](CSampleDoc& doc, const OpOptions& o, const OpArgs&) {
               ResampleSettings st = DefaultResampleSettings(doc);
               if (o.Given("--rate") && o.Given("--pitch"))
@@ -298,8 +312,8 @@ void AddRateOps(CLI::App* s) {
                   st.mode = ResampleMode::Pitch;
                   st.pitchText = o.Text("--pitch");
               }
-              st.method =
-                  ResamplerMethod(o.Choice("--method", 0, {"linear", "bandlimited", "drop-hold"}));
+              st.method = ResamplerMethod(
+                  o.Given("--method") ? ParseResampleMethod("--method", o.Text("--method")) : 0);
               return Result(Resample(doc, st));
           });
 }

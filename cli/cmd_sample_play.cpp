@@ -1,7 +1,9 @@
 // harmolith sample play FILE [--loop]: plays a sample's play range through the wave device,
 // or with --loop the part before the loop and then the loop until Ctrl-C. Short loops
 // repeat up to the editor's minimum loop length ("MinLoopPlay" in its "General" section).
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
+#include "cli/load_failure.h"
 #include "cli/terminal.h"
 
 #include "audio/wave_device.h"
@@ -31,7 +33,8 @@ uint32_t MinimumLoop() {
 
 int Play(const PlayArgs& a) {
     CSampleDoc doc;
-    if (!doc.OpenDocument(a.file)) return kFailure;
+    CliPrompts::FileInContext file(Messages(), a.file);
+    if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
     SetWaveMinimumLoop(MinimumLoop());
     InstallInterruptHandler();
     if (!OpenWaveDevice(doc.stereo, doc.sampleRate)) return kFailure;
@@ -48,7 +51,7 @@ int Play(const PlayArgs& a) {
     StopPlayback();
     CloseWaveDevice();
     // Ctrl-C is how a loop ends; a sample played once and cut short was interrupted.
-    return finished || looping ? kSuccess : kInterrupted;
+    return finished || looping ? kSuccess : InterruptedStatus();
 }
 
 void Setup(CLI::App& app) {

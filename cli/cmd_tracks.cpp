@@ -2,6 +2,7 @@
 // loads them. Text: the labels of tracks 1 and above, one a line, as the settings sheet
 // lists them. JSON: the header, the song length and range end, and every loaded track
 // (track 0 included) with its label and stored event count.
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "cli/terminal.h"
 
@@ -32,6 +33,7 @@ int ListTracks(const TracksOptions& o) {
                        ".");
         doc.SetOutputSampleRate(uint32_t(*o.rate));
     }
+    CliPrompts::FileInContext file(Messages(), o.song);
     if (!doc.OnOpenDocument(o.song)) return kFailure;
     PrintFileWarnings(o.song, doc.Song().Warnings());
 

@@ -10,7 +10,7 @@
 
 namespace hx::cli {
 
-enum Exit { kSuccess = 0, kFailure = 1, kUsage = 2, kInterrupted = 130 };
+enum Exit { kSuccess = 0, kFailure = 1, kUsage = 2 }; // a stop by a signal: 128 + its number
 
 using Setup = std::function<void(CLI::App& app)>;
 

@@ -1,4 +1,6 @@
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
+#include "cli/terminal.h"
 #include "platform/prompts.h"
 
 #include <algorithm>
@@ -45,6 +47,28 @@ void UsageError(const std::string& message) {
 
 } // namespace hx::cli
 
+namespace {
+
+// The subcommands' names, in the order of --help.
+std::string SubcommandList(const CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({}))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
+// A first argument that is neither an option nor a subcommand; "" when there is none.
+std::string UnknownSubcommand(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2) return "";
+    const std::string first = argv[1];
+    if (first.empty() || first[0] == '-') return "";
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->check_name(first)) return "";
+    return first;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace hx::cli;
     CLI::App app{"Harmolith: render MIDI files through sampled instruments, and inspect and "
@@ -54,8 +78,9 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough(false);
 
-    hx::StderrPrompts prompts;
+    CliPrompts& prompts = Messages();
     hx::ScopedPrompts installed(prompts);
+    InstallInterruptHandler();
 
     auto& commands = Commands();
     std::stable_sort(commands.begin(), commands.end(),
@@ -63,17 +88,31 @@ int main(int argc, char** argv) {
     for (auto& c : commands)
         c.setup(app);
 
+    int status = kSuccess;
+    const std::string unknown = UnknownSubcommand(app, argc, argv);
     try {
+        if (!unknown.empty())
+            UsageError("unknown subcommand \"" + unknown +
+                       "\"; the subcommands are: " + SubcommandList(app));
+        if (argc < 2) UsageError("a subcommand is required: " + SubcommandList(app));
         app.parse(argc, argv);
+        status = g_status;
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? kSuccess : kUsage;
+        if (e.get_exit_code() == 0) return app.exit(e); // --help, --version
+        prompts.Flush();
+        std::cerr << "harmolith: " << e.what() << "\nRun with --help for more information.\n";
+        return kUsage;
     } catch (const UsageFailure& e) {
+        prompts.Flush();
         std::cerr << "harmolith: " << e.message << '\n';
         return kUsage;
     } catch (const std::exception& e) {
+        prompts.Flush();
         std::cerr << "harmolith: " << e.what() << '\n';
         return kFailure;
     }
-    return g_status;
+    prompts.Flush();
+    // A command that finished its work after a stop request says it was stopped.
+    if (Interrupted() && status == kSuccess) status = InterruptedStatus();
+    return status;
 }

@@ -7,25 +7,42 @@
 
 namespace hx::cli {
 namespace {
-volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnInterrupt(int sig) {
+    if (g_signal != 0) {
+        // Asked twice: end as the signal would have.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_signal = sig;
 }
+
 } // namespace
 
 void InstallInterruptHandler() {
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    for (int sig : kStopSignals)
+        sigaction(sig, &sa, nullptr);
 }
 
 bool Interrupted() {
-    return g_interrupted != 0;
+    return g_signal != 0;
+}
+int InterruptSignal() {
+    return g_signal;
+}
+int InterruptedStatus() {
+    return 128 + g_signal;
 }
 void ClearInterrupted() {
-    g_interrupted = 0;
+    g_signal = 0;
 }
 bool StderrIsTerminal() {
     return isatty(STDERR_FILENO) == 1;

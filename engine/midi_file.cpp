@@ -187,7 +187,88 @@ bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
     return true;
 }
 
-// Pass 2: the label and the event records of one track, and the song length.
+namespace {
+
+// The notes of one track still sounding while pass 2 walks it: per channel and key a list
+// of the records of their note-ons. A note ends as FindNoteEnd says: at the first release of
+// its key while the channel's pedal is up, or else at the pedal's release after that; every
+// note that sounds on a channel sees the same pedal values, so one walk settles them all.
+class OpenNotes {
+public:
+    OpenNotes() {
+        for (auto& channel : head_)
+            std::fill(std::begin(channel), std::end(channel), kNone);
+    }
+    void Open(int channel, int key, uint32_t record) {
+        uint32_t i = free_;
+        if (i == kNone) {
+            i = uint32_t(pool_.size());
+            pool_.push_back({});
+        } else {
+            free_ = pool_[i].next;
+        }
+        pool_[i] = {record, head_[channel][key], false};
+        head_[channel][key] = i;
+    }
+    // A release of key: its notes end with the pedal up, else they wait for the pedal.
+    template <class End> void Release(int channel, int key, bool pedalDown, End end) {
+        if (!pedalDown) {
+            EndWhere(
+                channel, key, [](const Note&) { return true; }, end);
+            return;
+        }
+        for (uint32_t i = head_[channel][key]; i != kNone; i = pool_[i].next) {
+            if (!pool_[i].pending) ++pending_[channel];
+            pool_[i].pending = true;
+        }
+    }
+    // The pedal came up: the released notes of the channel end.
+    template <class End> void PedalUp(int channel, End end) {
+        for (int key = 0; key < 256 && pending_[channel] > 0; ++key)
+            EndWhere(
+                channel, key, [](const Note& n) { return n.pending; }, end);
+    }
+    template <class End> void EndAll(End end) {
+        for (int channel = 0; channel < 16; ++channel)
+            for (int key = 0; key < 256; ++key)
+                EndWhere(
+                    channel, key, [](const Note&) { return true; }, end);
+    }
+
+private:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    struct Note {
+        uint32_t record = 0;
+        uint32_t next = kNone;
+        bool pending = false;
+    };
+    template <class Which, class End> void EndWhere(int channel, int key, Which which, End end) {
+        uint32_t* link = &head_[channel][key];
+        while (*link != kNone) {
+            const uint32_t i = *link;
+            if (!which(pool_[i])) {
+                link = &pool_[i].next;
+                continue;
+            }
+            end(pool_[i].record);
+            if (pool_[i].pending) --pending_[channel];
+            *link = pool_[i].next;
+            pool_[i].next = free_;
+            free_ = i;
+        }
+    }
+
+    uint32_t head_[16][256];
+    int pending_[16] = {};
+    std::vector<Note> pool_;
+    uint32_t free_ = kNone;
+};
+
+} // namespace
+
+// Pass 2: the label and the event records of one track, and the song length. Each note's
+// duration is settled when the walk reaches the event that ends it (or the end of the
+// track), with the result of FindNoteEnd from the note-on.
 void MidiSong::FillTrack(int index) {
     MidiTrack& track = tracks_[size_t(index)];
     char number[16];
@@ -197,6 +278,11 @@ void MidiSong::FillTrack(int index) {
     uint8_t pedal[16] = {}; // the last sustain value of each channel so far
     uint32_t ticks = 0;
     uint32_t filled = 0;
+    OpenNotes open;
+    auto endAt = [&](uint32_t record) {
+        MidiEvent& r = track.events[record];
+        r.duration = TicksToSamples(ticks) - r.time;
+    };
     MidiCursor c{track.data, track.data + track.length};
     ParsedEvent e;
     while (c.pos < c.end) {
@@ -209,25 +295,29 @@ void MidiSong::FillTrack(int index) {
             break;
         }
         ticks += e.delta;
+        const int kind = e.status >> 4, channel = e.status & 0x0F;
+        if ((kind == 0x8 || (kind == 0x9 && e.data2 == 0)) && e.data1 < 256)
+            open.Release(channel, e.data1, pedal[channel] != 0, endAt);
         if (e.status == 0xFF && e.data1 == 3) AppendTrackName(track, e);
-        if ((e.status & 0xF0) == 0xB0 && e.data1 == 64) pedal[e.status & 0x0F] = uint8_t(e.data2);
+        if (kind == 0xB && e.data1 == 64) {
+            pedal[channel] = uint8_t(e.data2);
+            if (pedal[channel] == 0) open.PedalUp(channel, endAt);
+        }
         if (!stored || filled == track.eventCount) continue;
-        MidiEvent& r = track.events[filled++];
+        MidiEvent& r = track.events[filled];
         r.status = e.status;
         r.data1 = e.data1;
         r.data2 = e.data2;
         r.time = TicksToSamples(ticks);
         r.duration = 0;
-        if ((e.status & 0xF0) == 0x90) {
-            int channel = e.status & 0x0F;
-            uint32_t length = FindNoteEnd(c, channel, e.data1, pedal[channel]);
-            r.duration = TicksToSamples(ticks + length) - r.time;
-        }
+        if (kind == 0x9 && e.data1 < 256) open.Open(channel, e.data1, filled);
         Mbt mbt = TicksToMbt(ticks);
         r.measure = mbt.measure;
         r.beat = mbt.beat;
         r.tick = mbt.tick;
+        ++filled;
     }
+    open.EndAll(endAt); // notes without an end last to the end of the track
     if (!track.events.empty()) {
         const MidiEvent& last = track.events.back();
         songLength_ = std::max(songLength_, uint32_t(last.time + last.duration));

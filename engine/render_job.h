@@ -31,6 +31,13 @@ struct TrackReplay {
     uint16_t writeCount = 0;
 };
 
+// What the 16-bit conversion saw: samples held at the 16-bit limits, and the largest
+// magnitude of the sums before they were held (NaN left out).
+struct MixLevels {
+    uint64_t clipped = 0;
+    float peak = 0.0f;
+};
+
 struct RenderJob {
     // How the Go runs.
     bool referenceReplay = false; // replay every track from its first event per chunk
@@ -47,6 +54,7 @@ struct RenderJob {
     double audioSeconds = 0.0;     // the range's audio rendered, in seconds, exactly
     uint64_t peakSampleBytes = 0;  // most bytes of sample audio held at once
     uint64_t stolenVoices = 0;     // voices ended early to make room for a new note
+    MixLevels levels;              // of every chunk of the Go
 
     // Where the running pass stands.
     uint32_t passFirst = 0;
@@ -62,6 +70,8 @@ struct RenderJob {
 // Adds a chunk's float mix to its 16-bit buffer: each value truncated toward zero, the
 // sum held within -32768 .. 32767 (a loud passage clips instead of wrapping around).
 void AddMixToBuffer(int16_t* buffer, const float* mix, size_t count);
+// The same, adding what it saw to levels.
+void AddMixToBuffer(int16_t* buffer, const float* mix, size_t count, MixLevels& levels);
 // The EOT padding in output samples: trunc(ms × rate × 0.001).
 uint32_t PaddingSamples(uint32_t paddingMs, uint32_t rate);
 // The statistics text of a Go.

@@ -181,7 +181,7 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
     m.bufferSize = outputBufferSize_;
     m.channels = stereoOut_ ? 2 : 1;
     m.granularity = granularity_;
-    m.attenuation = attenuationFactor_;
+    m.attenuation = attenuationFactor_ * outputGain_;
     m.loopBendFactor = std::pow(2.0, double(bendRange_) / 24.0);
     m.diagnostics = &diagnostics_;
     m.block.bendRange = bendRange_;

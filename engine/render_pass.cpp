@@ -12,21 +12,35 @@
 #include "platform/tokens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace hx {
 
-void AddMixToBuffer(int16_t* __restrict buffer, const float* __restrict mix, size_t count) {
+void AddMixToBuffer(int16_t* buffer, const float* mix, size_t count) {
+    MixLevels ignored;
+    AddMixToBuffer(buffer, mix, count, ignored);
+}
+
+void AddMixToBuffer(int16_t* __restrict buffer, const float* __restrict mix, size_t count,
+                    MixLevels& levels) {
+    uint64_t clipped = 0;
+    float peak = levels.peak;
     for (size_t j = 0; j < count; ++j) {
         float v = mix[j];
+        const float magnitude = std::fabs(float(buffer[j]) + v);
+        peak = magnitude > peak ? magnitude : peak; // NaN compares false
         v = v > 65536.0f ? 65536.0f : v;
         v = v < -65536.0f ? -65536.0f : v;
         v = v == v ? v : 0.0f;           // NaN
         int s = int(buffer[j]) + int(v); // truncation toward zero
+        clipped += (s > 32767 || s < -32768) ? 1 : 0;
         s = s > 32767 ? 32767 : s;
         s = s < -32768 ? -32768 : s;
         buffer[j] = int16_t(s);
     }
+    levels.clipped += clipped;
+    levels.peak = peak;
 }
 
 void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
@@ -93,7 +107,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         RenderChunk(mix, pos, frames, trackMask);
         pos += frames;
         job.passReached = pos;
-        if (voiceFlag_) AddMixToBuffer(fillBuffer_, mix, size_t(frames) * channels);
+        if (voiceFlag_) AddMixToBuffer(fillBuffer_, mix, size_t(frames) * channels, job.levels);
         bool written = !file.IsOpen() || file.WriteChunk(fillBuffer_, bytes, voiceFlag_ != 0);
         if (!written) job.outputFailed = true;
 

@@ -155,6 +155,14 @@ bool CTovoDoc::TakeSong(bool loaded, const std::string& path) {
     return true;
 }
 
+void CTovoDoc::SetBank(std::unique_ptr<CLayerDoc> layers, std::unique_ptr<CPatchDoc> patches) {
+    layerDoc_.reset();
+    layerDoc_.reset(layers.release());
+    if (layerDoc_) layerDoc_->SetCacheLimit(maximumSampleCache_);
+    patchDoc_.reset();
+    patchDoc_.reset(patches.release());
+}
+
 void CTovoDoc::LoadPatchFile() {
     patchDoc_.reset();
     patchDoc_.reset(::hx::LoadPatchFile(patchPath_).release());

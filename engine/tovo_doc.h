@@ -110,6 +110,8 @@ public:
     // ---- instrument bank (tovo_doc.cpp) ----
     void LoadLayerFile();
     void LoadPatchFile();
+    // Takes over a bank built in memory in place of the bank files (the paths stay).
+    void SetBank(std::unique_ptr<CLayerDoc> layers, std::unique_ptr<CPatchDoc> patches);
     CPatchDoc* PatchDoc() const { return patchDoc_.get(); }
     CLayerDoc* LayerDoc() const { return layerDoc_.get(); }
 
@@ -163,6 +165,7 @@ public:
     bool StopRequested() const { return stopRequest_ != 0; }
     bool ClearCacheRequested() const { return clearCacheRequest_ != 0; }
     uint32_t NotesCounter() const { return notesCounter_; }
+    void SetNotesCounter(uint32_t notes) { notesCounter_ = notes; }
     uint32_t SoundingVoices() const { return activeVoices_.Live(); } // during a Go
     // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
     // the last Go (0 before the first).
@@ -211,6 +214,10 @@ public:
     void SetStrictBufferLocking(bool on) { strictLocking_ = on ? 1 : 0; }
     void SetGranularity(int g) { granularity_ = g; }
     void SetAttenuatorDB(int db); // also sets the factor
+    // A gain on top of the attenuation for this document's renders (1: none), as a
+    // normalized render sets it; never stored.
+    float OutputGain() const { return outputGain_; }
+    void SetOutputGain(float gain) { outputGain_ = gain; }
     void SetResampleMethod(int method) { resampleMethod_ = method; }
     void SetDefaultBendRange(int range) { bendRange_ = range; }
     // The most voices that sound at once; a note beyond it takes the voice that has sounded
@@ -291,6 +298,7 @@ private:
     int bendRange_ = 4;
     uint32_t maximumSampleCache_ = 8000000;
     uint32_t maxVoices_ = 1024;
+    float outputGain_ = 1.0f;
 
     std::function<void()> pump_;
     std::shared_ptr<RenderJob> job_;

@@ -1,11 +1,11 @@
 // The About box: the program icon, its name and version, and OK.
 #pragma once
 
-#include <QDialog>
+#include "uikit/about_box.h"
 
 namespace hx::ui {
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public CAboutBox {
     Q_OBJECT
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);

@@ -210,22 +210,7 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::RebuildRecentMenu() {
-    const QStringList& files = recent_.Files();
-    for (int i = 0; i < recentActions_.size(); ++i) {
-        QAction* a = recentActions_[i];
-        if (i < files.size()) {
-            a->setText(RecentFiles::MenuText(i, files[i]));
-            a->setToolTip(files[i]);
-            a->setEnabled(true);
-            a->setVisible(true);
-        } else if (i == 0) {
-            a->setText(QStringLiteral("Recent File"));
-            a->setEnabled(false);
-            a->setVisible(true);
-        } else {
-            a->setVisible(false);
-        }
-    }
+    recent_.UpdateMenuItems(recentActions_);
 }
 
 void CMainFrame::UpdateTitle() {

@@ -1,8 +1,8 @@
 #include "hx/pictures.h"
 
+#include "uikit/svg_picture.h"
+
 #include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace hx::ui {
 
@@ -13,15 +13,7 @@ QIcon PictureIcon(const QString& name) {
 }
 
 QPixmap SplashPicture(qreal devicePixelRatio) {
-    QSvgRenderer svg(QStringLiteral(":/harmolith/pictures/splash.svg"));
-    if (!svg.isValid()) return QPixmap();
-    QSize size = svg.defaultSize();
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
+    return DrawSvgPicture(QStringLiteral(":/harmolith/pictures/splash.svg"), devicePixelRatio);
 }
 
 } // namespace hx::ui

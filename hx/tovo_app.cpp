@@ -5,8 +5,9 @@
 #include "engine/tovo_doc.h"
 #include "hx/command_ids.h"
 #include "hx/main_frame.h"
-#include "hx/splash_window.h"
+#include "hx/pictures.h"
 #include "platform/prompts.h"
+#include "uikit/splash_window.h"
 
 namespace hx::ui {
 
@@ -18,15 +19,7 @@ CTovoApp::~CTovoApp() {
 }
 
 bool CTovoApp::SplashWanted(const QStringList& arguments) {
-    for (const QString& a : arguments) {
-        QString flag = a;
-        while (flag.startsWith(QLatin1Char('-')) || flag.startsWith(QLatin1Char('/')))
-            flag.remove(0, 1);
-        if (flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0 ||
-            flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    return true;
+    return ui::SplashWanted(arguments);
 }
 
 QString CTovoApp::CommandLineText(const QStringList& arguments) {
@@ -55,7 +48,8 @@ bool CTovoApp::InitInstance(const QStringList& arguments) {
     doc_->OnNewDocument();
     frame_ = std::make_unique<CMainFrame>(*doc_, recent_);
     frame_->show();
-    if (splash) CSplashWnd::ShowSplashScreen(frame_.get());
+    if (splash)
+        CSplashWnd::ShowSplashScreen(frame_.get(), SplashPicture(frame_->devicePixelRatioF()));
     // 4. No file is opened from the command line; a non-empty one is shown.
     QString line = CommandLineText(arguments);
     if (!line.isEmpty()) UserPrompts().Show(line.toStdString(), Icon::Information);

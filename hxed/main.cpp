@@ -1,28 +1,16 @@
-// The object editor. Its windows for patches, layers and samples are still to come; for
-// now it opens its main window with the About box.
+// Hxed, the object editor for patches, layers and samples.
+#include "hxed/editor_app.h"
 #include "uikit/qt_prompts.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QMessageBox>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    hx::ui::QtPrompts prompts("Harmolith Object Editor");
+    QApplication::setApplicationName(QStringLiteral("Hxed"));
+    QApplication::setWindowIcon(hx::ed::EditorIcon(QStringLiteral("hxed")));
+    hx::ui::QtPrompts prompts(QString::fromLatin1(hx::ed::kCaption));
     hx::ScopedPrompts installed(prompts);
-    QMainWindow window;
-    window.setWindowTitle("Harmolith Object Editor");
-    QMenu* help = window.menuBar()->addMenu("&Help");
-    help->addAction("&About Hxed...", &window, [&window] {
-        QMessageBox::about(&window, "About Hxed",
-                           "Hxed, the Harmolith object editor for patches, layers and samples.");
-    });
-    auto* label = new QLabel("Patch, layer and sample windows are not available yet.");
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
+    hx::ed::CEditorApp editor;
+    if (!editor.InitInstance(QApplication::arguments().mid(1))) return 1;
     return app.exec();
 }

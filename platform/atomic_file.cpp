@@ -3,6 +3,7 @@
 #include "platform/prompts.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -92,11 +93,18 @@ bool AtomicFile::Open() {
     Discard();
     mode_ = Mode::replace;
     if (target_ == "-") return OpenDirect(target_);
-    resolved_ = ResolveLinks(target_);
     struct stat st;
-    const bool exists = stat(resolved_.c_str(), &st) == 0;
-    // A folder in the way is not written into: the rename at the end refuses it.
-    if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return OpenDirect(resolved_);
+    const bool exists = stat(target_.c_str(), &st) == 0;
+    // The kernel follows every link on open, the special ones of /proc and /dev/fd too. A
+    // folder in the way is not written into: the rename at the end refuses it.
+    if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return OpenDirect(target_);
+    resolved_ = ResolveLinks(target_);
+    if (exists && S_ISREG(st.st_mode)) {
+        if (char* real = realpath(target_.c_str(), nullptr)) {
+            resolved_ = real;
+            std::free(real);
+        }
+    }
     if (OpenTemporary(resolved_ + ".tmp-XXXXXX")) return true;
     const int why = errno;
     if (!exists || !CannotCreateHere(why) || access(resolved_.c_str(), W_OK) != 0) return false;

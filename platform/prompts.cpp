@@ -26,6 +26,7 @@ Answer AcceptFor(Buttons b, bool accept) {
     case Buttons::OkCancel:
         return accept ? Answer::Ok : Answer::Cancel;
     case Buttons::YesNo:
+    case Buttons::YesNoCancel:
         return accept ? Answer::Yes : Answer::No;
     }
     return Answer::Ok;
@@ -66,6 +67,8 @@ std::string_view ButtonsName(Buttons b) {
         return "okcancel";
     case Buttons::YesNo:
         return "yesno";
+    case Buttons::YesNoCancel:
+        return "yesnocancel";
     }
     return "ok";
 }
@@ -87,12 +90,26 @@ std::string_view AnswerName(Answer a) {
 void StderrPrompts::Show(std::string_view text, Icon) {
     std::lock_guard lock(StderrMutex());
     std::cerr << prefix_ << ": " << text << '\n';
+    Remember(text);
+}
+
+void StderrPrompts::Remember(std::string_view text) {
+    printed_.emplace_back(text);
+    if (printed_.size() > 64) printed_.pop_front();
+}
+
+bool StderrPrompts::Printed(std::string_view fragment) const {
+    std::lock_guard lock(StderrMutex());
+    for (const std::string& line : printed_)
+        if (line.find(fragment) != std::string::npos) return true;
+    return false;
 }
 
 Answer StderrPrompts::Ask(std::string_view text, Buttons buttons, Icon) {
     Answer a = AcceptFor(buttons, policy_ == Policy::Accept);
     std::lock_guard lock(StderrMutex());
     std::cerr << prefix_ << ": " << text << " [" << AnswerName(a) << "]\n";
+    Remember(text);
     return a;
 }
 
@@ -139,7 +156,10 @@ Answer RecordingPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) 
         script_.pop_front();
     } else if (buttons == Buttons::YesNo && (a == Answer::Ok || a == Answer::Cancel)) {
         a = a == Answer::Ok ? Answer::Yes : Answer::No;
-    } else if (buttons != Buttons::YesNo && (a == Answer::Yes || a == Answer::No)) {
+    } else if (buttons == Buttons::YesNoCancel && a == Answer::Ok) {
+        a = Answer::Yes;
+    } else if (buttons != Buttons::YesNo && buttons != Buttons::YesNoCancel &&
+               (a == Answer::Yes || a == Answer::No)) {
         a = a == Answer::Yes ? Answer::Ok : Answer::Cancel;
     }
     entries_.push_back({std::string(text), icon, true, buttons, a});

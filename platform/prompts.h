@@ -14,7 +14,7 @@
 namespace hx {
 
 enum class Icon { None, Information, Exclamation, Question, Stop };
-enum class Buttons { Ok, OkCancel, YesNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Prompts {
@@ -43,7 +43,7 @@ private:
 };
 
 std::string_view IconName(Icon icon);    // "none", "information", ...
-std::string_view ButtonsName(Buttons b); // "ok", "okcancel", "yesno"
+std::string_view ButtonsName(Buttons b); // "ok", "okcancel", "yesno", "yesnocancel"
 std::string_view AnswerName(Answer a);   // "ok", "cancel", "yes", "no"
 
 // Writes "prefix: text" lines to stderr; questions are answered by a fixed policy.
@@ -56,10 +56,15 @@ public:
     void Show(std::string_view text, Icon icon) override;
     Answer Ask(std::string_view text, Buttons buttons, Icon icon) override;
     void Beep() override;
+    // Whether a line printed so far (the last 64 of them) contains fragment.
+    bool Printed(std::string_view fragment) const;
 
 private:
+    void Remember(std::string_view text);
+
     Policy policy_;
     std::string prefix_;
+    std::deque<std::string> printed_;
 };
 
 // Shows nothing and accepts every question (Ok/Yes): for tools that must stay quiet.

@@ -48,6 +48,8 @@ Answer AskBox(const QString& caption, const QString& text, Buttons buttons, Icon
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     if (buttons == Buttons::OkCancel) set = QMessageBox::Ok | QMessageBox::Cancel;
     if (buttons == Buttons::YesNo) set = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == Buttons::YesNoCancel)
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box(ToQt(icon), caption, text, set, QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Cancel:

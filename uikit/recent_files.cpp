@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,6 +60,24 @@ QString RecentFiles::MenuText(int index, const QString& path) {
     if (shown.size() > 60) shown = QStringLiteral("...") + shown.right(57);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
+}
+
+void RecentFiles::UpdateMenuItems(const QList<QAction*>& items) const {
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* a = items[i];
+        if (i < files_.size()) {
+            a->setText(MenuText(i, files_[i]));
+            a->setToolTip(files_[i]);
+            a->setEnabled(true);
+            a->setVisible(true);
+        } else if (i == 0) {
+            a->setText(QStringLiteral("Recent File"));
+            a->setEnabled(false);
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
 }
 
 } // namespace hx::ui

@@ -2,10 +2,13 @@
 // (section "Recent File List", keys "File1", "File2", ...).
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <string>
+
+class QAction;
 
 namespace hx::ui {
 
@@ -23,6 +26,9 @@ public:
 
     // The menu text of entry index (0-based): "&1 name" with the path shortened for show.
     static QString MenuText(int index, const QString& path);
+    // Gives the File menu's recent-file items their texts: one per file, the rest hidden,
+    // and a disabled "Recent File" in the first when the list is empty.
+    void UpdateMenuItems(const QList<QAction*>& items) const;
 
 private:
     void Save();

@@ -10,6 +10,29 @@ namespace {
 using test::MidiBuilder;
 using test::TrackBuilder;
 
+// A format-1 song of `tracks` tracks with `notes` notes each, overlapping, with program,
+// controller, bend and tempo changes on the way.
+std::string LongSong(uint16_t format, int tracks, int notes) {
+    MidiBuilder midi(format, 96);
+    TrackBuilder& conductor = midi.AddTrack().Tempo(0, 500000).TimeSig(0, 3, 2);
+    for (int i = 1; i < 8; ++i)
+        conductor.Tempo(96, uint32_t(400000 + 20000 * i));
+    conductor.EndOfTrack();
+    for (int t = 0; t < tracks; ++t) {
+        const int channel = t % 16;
+        TrackBuilder& track = midi.AddTrack().Program(0, channel, t * 7 % 3);
+        for (int n = 0; n < notes; ++n) {
+            const int key = 30 + (n * 5 + t * 3) % 70;
+            track.NoteOn(n % 3 ? 0 : 4, channel, key, 40 + n % 80);
+            if (n % 7 == 0) track.Control(1, channel, 10, n % 128);
+            if (n % 11 == 0) track.Bend(1, channel, (n * 997) % 16384);
+            if (n % 2) track.NoteOff(2, channel, 30 + ((n - 1) * 5 + t * 3) % 70);
+        }
+        track.EndOfTrack(8);
+    }
+    return midi.Build();
+}
+
 void WriteMidiSeeds(const std::string& folder) {
     MidiBuilder song(1, 96);
     song.AddTrack()
@@ -57,9 +80,32 @@ void WriteMidiSeeds(const std::string& folder) {
 
     std::string cut = song.Build();
     WriteSeed(folder, "cut_short.mid", cut.substr(0, cut.size() - 7));
+
+    // Larger than 4 KB: a song of many notes, controllers and tempo changes.
+    WriteSeed(folder, "long_song.mid", LongSong(1, 16, 200));
+    // Notes in track 0, to be moved to a track of their own.
+    MidiBuilder first(1, 96);
+    first.AddTrack().Tempo(0, 500000).NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).EndOfTrack(96);
+    first.AddTrack().NoteOn(0, 1, 64, 90).NoteOff(96, 1, 64).EndOfTrack();
+    WriteSeed(folder, "track0_notes.mid", first.Build());
 }
 
 SeedRegistrar reg("midi", &WriteMidiSeeds);
+
+// The render target's input: an options byte, then the song.
+void WriteRenderSeeds(const std::string& folder) {
+    for (uint8_t options : {uint8_t(0x00), uint8_t(0x13), uint8_t(0x0E)}) {
+        const std::string name = "song" + std::to_string(options) + ".bin";
+        WriteSeed(folder, name, std::string(1, char(options)) + LongSong(1, 4, 30));
+    }
+    // Larger than 4 KB, with many notes at once for the voice limit.
+    WriteSeed(folder, "crowd.bin", std::string(1, char(0x11)) + LongSong(1, 8, 150));
+    MidiBuilder single(0, 96);
+    single.AddTrack().NoteOn(0, 3, 48, 100).Bend(10, 3, 0).NoteOff(30, 3, 48).EndOfTrack();
+    WriteSeed(folder, "format0.bin", std::string(1, char(0x01)) + single.Build());
+}
+
+SeedRegistrar renderReg("render", &WriteRenderSeeds);
 
 } // namespace
 } // namespace hx::fuzz

@@ -2,6 +2,7 @@
 // conversions, the statistics (text and JSON), the exit statuses (Ctrl-C included) and the
 // demo song through the default bank, read back by sox.
 #include "cli_run.h"
+#include "cli_song.h"
 #include "tests/engine/render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,70 +21,17 @@ namespace {
 
 using test::BankBuilder;
 using test::CliResult;
+using test::CliSong;
 using test::FlatVolume;
 using test::MidiBuilder;
 using test::ReadFile;
+using test::ReadWav;
 using test::RunCli;
 using test::Song;
+using test::SongSamples;
 using test::TempFolder;
+using test::Wav;
 using test::WriteFile;
-
-// A bank of one ramp sample on key 60 and a song of one note on track 1 and one on track 2,
-// saved into a temporary folder. The profile is empty (the test main's settings folder).
-struct CliSong {
-    TempFolder dir;
-    BankBuilder bank{dir};
-    std::string song = dir.File("song.mid");
-
-    explicit CliSong(int quarters = 2) {
-        CSample* s = bank.AddSample("Ramp", BankBuilder::Ramp(2000, 1, 3));
-        s->keyTracking = false;
-        bank.AddLayer("A")->Map(60, s);
-        FlatVolume(BankBuilder::AddEntry(bank.AddPatch(0), "A"));
-        bank.Save();
-        MidiBuilder midi = Song(2);
-        for (int t = 1; t <= 2; ++t) {
-            for (int q = 0; q < quarters; ++q)
-                midi.Track(size_t(t))
-                    .NoteOn(q ? 0 : uint32_t(t * 10), 0, 60, 100)
-                    .NoteOff(96, 0, 60);
-            midi.Track(size_t(t)).EndOfTrack();
-        }
-        WriteFile(song, midi.Build());
-    }
-    std::vector<std::string> Args(std::vector<std::string> more) const {
-        std::vector<std::string> a = {
-            "render", song, "--patch", bank.PatchPath(), "--layer", bank.LayerPath(), "--quiet"};
-        a.insert(a.end(), more.begin(), more.end());
-        return a;
-    }
-};
-
-struct Wav {
-    int channels = 0;
-    uint32_t rate = 0;
-    std::vector<int16_t> samples;
-};
-
-Wav ReadWav(const std::string& path) {
-    std::string b = ReadFile(path);
-    Wav w;
-    if (b.size() < 44) return w;
-    w.channels = uint8_t(b[22]) | (uint8_t(b[23]) << 8);
-    w.rate = uint32_t(uint8_t(b[24]) | (uint8_t(b[25]) << 8) | (uint8_t(b[26]) << 16));
-    w.samples = test::RenderFixture::Samples(b);
-    return w;
-}
-
-// Length in samples of the song at a rate, as the loader computes it.
-uint32_t SongSamples(const std::string& song, uint32_t rate) {
-    RecordingPrompts quiet;
-    ScopedPrompts installed(quiet);
-    CTovoDoc doc;
-    doc.SetOutputSampleRate(rate);
-    EXPECT_TRUE(doc.OnOpenDocument(song));
-    return doc.SongLength();
-}
 
 TEST(RenderCommand, WritesTheOutputFileWithStatistics) {
     CliSong s;
@@ -106,9 +54,9 @@ TEST(RenderCommand, ChoosesTheOutputFile) {
     CliResult r = RunCli(s.Args({}), cwd.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(cwd.File("song.wav")));
-    // --no-file: nothing is written, the statistics are still printed.
+    // --no-file (to listen): nothing is written, the statistics are still printed.
     TempFolder empty;
-    r = RunCli(s.Args({"--no-file"}), empty.Path());
+    r = RunCli(s.Args({"--no-file", "--play"}), empty.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(empty.Path()));
     EXPECT_NE(r.out.find("Notes:\t4"), std::string::npos);
@@ -134,10 +82,12 @@ TEST(RenderCommand, ExistingOutputFile) {
     const std::string first = ReadFile(out);
     const Wav once = ReadWav(out);
 
-    // Neither flag: refused with the confirmation text and a hint; nothing changes.
+    // Neither flag: refused with a hint naming the file, and without the overlay notice of
+    // a render that does not happen; nothing changes.
     CliResult r = RunCli(s.Args({"-o", out}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("File exists: new tracks will be overlaid"), std::string::npos);
+    EXPECT_EQ(r.err.find("File exists: new tracks will be overlaid"), std::string::npos);
+    EXPECT_NE(r.err.find("harmolith: " + out + " exists"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--overlay"), std::string::npos);
     EXPECT_NE(r.err.find("--replace"), std::string::npos);
     EXPECT_EQ(r.out, "");
@@ -168,7 +118,7 @@ TEST(RenderCommand, ExistingOutputFile) {
 
 TEST(RenderCommand, StatisticsAsJson) {
     CliSong s;
-    CliResult r = RunCli(s.Args({"--no-file", "--stats-json", "--rate", "22050"}));
+    CliResult r = RunCli(s.Args({"--no-file", "--play", "--stats-json", "--rate", "22050"}));
     ASSERT_EQ(r.status, 0) << r.err;
     nlohmann::json j = nlohmann::json::parse(r.out);
     for (const char* key : {"elapsed", "audio", "speed", "notes", "mem", "stolen"})
@@ -241,27 +191,28 @@ TEST(RenderCommand, ExitStatuses) {
     };
     const Case cases[] = {
         {"a file that is not MIDI",
-         {"render", s.dir.File("bad.mid"), "--no-file"},
+         {"render", s.dir.File("bad.mid"), "--no-file", "--play"},
          1,
          "Not a standard MIDI file"},
         {"no patch file",
-         {"render", s.song, "--no-file", "--patch", s.dir.File("none.pat"), "--layer",
+         {"render", s.song, "--no-file", "--play", "--patch", s.dir.File("none.pat"), "--layer",
           s.bank.LayerPath()},
          1,
          "A valid patch file was not specified in Settings."},
         {"a sample that does not load",
-         {"render", s.song, "--no-file", "--patch", s.bank.PatchPath(), "--layer",
+         {"render", s.song, "--no-file", "--play", "--patch", s.bank.PatchPath(), "--layer",
           s.dir.File("gone.lay")},
          1,
          "Could not load " + gone->path},
         {"an output file that cannot be created",
          s.Args({"-o", s.dir.File("no/such/folder/o.wav")}), 1,
          "Error opening output file " + s.dir.File("no/such/folder/o.wav")},
-        {"unknown method", s.Args({"--no-file", "--method", "cubic"}), 2, "--method"},
-        {"bend range out of range", s.Args({"--no-file", "--bend-range", "128"}), 2,
+        {"unknown method", s.Args({"--no-file", "--play", "--method", "cubic"}), 2, "--method"},
+        {"bend range out of range", s.Args({"--no-file", "--play", "--bend-range", "128"}), 2,
          "Please enter an integer between 0 and 127."},
-        {"a track the song lacks", s.Args({"--no-file", "--tracks", "1,3"}), 2, "track 3"},
-        {"a malformed range", s.Args({"--no-file", "--start", "2:x"}), 2, "--start"},
+        {"a track the song lacks", s.Args({"--no-file", "--play", "--tracks", "1,3"}), 2,
+         "track 3"},
+        {"a malformed range", s.Args({"--no-file", "--play", "--start", "2:x"}), 2, "--start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,54 +222,71 @@ TEST(RenderCommand, ExitStatuses) {
     }
 }
 
+// Ctrl-C, SIGTERM and SIGHUP each stop the render with a finished, valid file, exit with
+// 128 + the signal's number, leave no temporary file, and count in the statistics only the
+// audio that was rendered.
 TEST(RenderCommand, InterruptStopsWithAFinishedFile) {
-    // A long song rendered slowly; Ctrl-C once the output file has been started.
+    // A long song rendered slowly; the signal comes once the output file has been started.
     CliSong s(600);
-    TempFolder outDir;
-    std::string out = outDir.File("long.wav");
-    std::vector<std::string> args =
-        s.Args({"-o", out, "--method", "bandlimited", "--rate", "96000"});
-    std::vector<char*> argv;
-    std::string program = HARMOLITH_CLI;
-    argv.push_back(program.data());
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    // The temporary file beside the target appears once the render runs.
-    int status = 0;
-    bool exited = false;
-    for (int i = 0; i < 3000 && std::filesystem::is_empty(outDir.Path()); ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TempFolder outDir, statsDir;
+        std::string out = outDir.File("long.wav");
+        std::string stats = statsDir.File("stats.json");
+        std::vector<std::string> args =
+            s.Args({"-o", out, "--method", "bandlimited", "--rate", "96000", "--stats-json"});
+        std::vector<char*> argv;
+        std::string program = HARMOLITH_CLI;
+        argv.push_back(program.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            int json = open(stats.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(json, 1);
+            dup2(null, 2);
+            execv(program.c_str(), argv.data());
+            _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(pid, 0);
+        // The temporary file beside the target appears once the render runs.
+        int status = 0;
+        bool exited = false;
+        for (int i = 0; i < 3000 && std::filesystem::is_empty(outDir.Path()); ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(exited) << "the render ended before it could be interrupted";
+        kill(pid, sig);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        // Only the finished file is left.
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(outDir.Path()))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"long.wav"});
+        // A valid file: the sizes agree with the file's length.
+        std::string b = ReadFile(out);
+        ASSERT_GE(b.size(), 44u);
+        EXPECT_EQ(test::RenderFixture::Samples(b).size() * 2, b.size() - 44);
+        uint32_t riff = uint8_t(b[4]) | (uint8_t(b[5]) << 8) | (uint8_t(b[6]) << 16) |
+                        (uint32_t(uint8_t(b[7])) << 24);
+        uint32_t data = uint8_t(b[40]) | (uint8_t(b[41]) << 8) | (uint8_t(b[42]) << 16) |
+                        (uint32_t(uint8_t(b[43])) << 24);
+        EXPECT_EQ(riff, b.size() - 8);
+        EXPECT_EQ(data, b.size() - 44);
+        EXPECT_LT(data, 2u * 2u * (SongSamples(s.song, 96000) + 96000));
+        // The audio figure is the audio in the file: stereo frames of 4 bytes at 96000 Hz.
+        nlohmann::json j = nlohmann::json::parse(ReadFile(stats), nullptr, false);
+        ASSERT_TRUE(j.is_object()) << ReadFile(stats);
+        EXPECT_DOUBLE_EQ(j["audio"].get<double>() * 96000.0, data / 4.0);
     }
-    ASSERT_FALSE(exited) << "the render ended before it could be interrupted";
-    kill(pid, SIGINT);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    // A valid file: the sizes agree with the file's length.
-    std::string b = ReadFile(out);
-    ASSERT_GE(b.size(), 44u);
-    EXPECT_EQ(test::RenderFixture::Samples(b).size() * 2, b.size() - 44);
-    uint32_t riff = uint8_t(b[4]) | (uint8_t(b[5]) << 8) | (uint8_t(b[6]) << 16) |
-                    (uint32_t(uint8_t(b[7])) << 24);
-    uint32_t data = uint8_t(b[40]) | (uint8_t(b[41]) << 8) | (uint8_t(b[42]) << 16) |
-                    (uint32_t(uint8_t(b[43])) << 24);
-    EXPECT_EQ(riff, b.size() - 8);
-    EXPECT_EQ(data, b.size() - 44);
-    EXPECT_LT(data, 2u * 2u * (SongSamples(s.song, 96000) + 96000));
 }
 
 TEST(RenderCommand, DemoSongThroughTheDefaultBank) {
@@ -357,10 +325,10 @@ TEST(RenderCommand, MaxVoicesEndsTheLongestSoundingVoiceWithAWarning) {
     midi.Track(1).NoteOn(0, 0, 62, 100).NoteOn(96, 0, 62, 100).NoteOff(200, 0, 62).EndOfTrack();
     midi.Track(2).NoteOn(50, 0, 62, 100).NoteOff(300, 0, 62).EndOfTrack();
     WriteFile(s.song, midi.Build());
-    CliResult all = RunCli(s.Args({"--no-file", "--stats-json"}));
+    CliResult all = RunCli(s.Args({"--no-file", "--play", "--stats-json"}));
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(nlohmann::json::parse(all.out)["stolen"], 0);
-    CliResult r = RunCli(s.Args({"--no-file", "--stats-json", "--max-voices", "1"}));
+    CliResult r = RunCli(s.Args({"--no-file", "--play", "--stats-json", "--max-voices", "1"}));
     ASSERT_EQ(r.status, 0) << r.err;
     nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["notes"], 3);
@@ -371,7 +339,7 @@ TEST(RenderCommand, MaxVoicesEndsTheLongestSoundingVoiceWithAWarning) {
         << r.err;
 
     for (const char* bad : {"0", "100001", "-5"}) {
-        CliResult u = RunCli(s.Args({"--no-file", "--max-voices", bad}));
+        CliResult u = RunCli(s.Args({"--no-file", "--play", "--max-voices", bad}));
         EXPECT_EQ(u.status, 2) << bad;
         EXPECT_NE(u.err.find("--max-voices: Please enter an integer between 1 and 100000."),
                   std::string::npos)
@@ -396,7 +364,7 @@ TEST(RenderCommand, APartlyReadSongSaysWhereReadingStoppedOnce) {
         "harmolith: warning: " + s.song + ": track 1: reading stopped at byte " +
         std::to_string(bytes.size() - 3) + ": an event runs past the end of the track\n";
     const std::vector<std::vector<std::string>> commands = {
-        s.Args({"--no-file"}), {"tracks", s.song}, {"events", s.song, "--track", "1"}};
+        s.Args({"--no-file", "--play"}), {"tracks", s.song}, {"events", s.song, "--track", "1"}};
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0]);
         CliResult r = RunCli(args);
@@ -417,8 +385,8 @@ TEST(RenderCommand, NotesOfTrackZeroArePlayed) {
     if (!std::filesystem::exists(bin + "/Hx.pat"))
         GTEST_SKIP() << "the default bank is not built in " << bin;
     auto notes = [&](const std::string& file) {
-        CliResult r = RunCli(
-            {"render", corpus + "/" + file, "--no-file", "--no-profile", "-q", "--stats-json"});
+        CliResult r = RunCli({"render", corpus + "/" + file, "--no-file", "--play", "--no-profile",
+                              "-q", "--stats-json"});
         EXPECT_EQ(r.status, 0) << r.err;
         return nlohmann::json::parse(r.out)["notes"].get<int>();
     };
@@ -429,6 +397,94 @@ TEST(RenderCommand, NotesOfTrackZeroArePlayed) {
                              "jazz-soft-test-midi-files/test-multichannel-chords-3.mid"})
         EXPECT_EQ(notes(file), chords) << file;
     EXPECT_GT(notes("nfroidure-midifile/MIDIOkFormat1-lyrics.mid"), 0);
+}
+
+} // namespace
+} // namespace hx
+
+namespace hx {
+namespace {
+
+// Two notes of a loud constant sample at once: their sum passes the 16-bit limits.
+struct LoudSong : CliSong {
+    LoudSong() : CliSong(1) {
+        CSample* loud = bank.AddSample("Loud", BankBuilder::Constant(20000, 30000));
+        loud->keyTracking = false;
+        CLayer* layer = bank.AddLayer("A");
+        layer->Map(60, loud);
+        layer->Map(62, loud);
+        bank.Save();
+        MidiBuilder midi = Song(1);
+        midi.Track(1)
+            .NoteOn(0, 0, 60, 100)
+            .NoteOn(0, 0, 62, 100)
+            .NoteOff(48, 0, 60)
+            .NoteOff(0, 0, 62)
+            .EndOfTrack();
+        WriteFile(song, midi.Build());
+    }
+};
+
+int Peak(const Wav& w) {
+    int peak = 0;
+    for (int16_t v : w.samples)
+        peak = std::max(peak, std::abs(int(v)));
+    return peak;
+}
+
+TEST(RenderCommand, ClippingIsCountedAndNormalizeAvoidsIt) {
+    LoudSong s;
+    const std::string out = s.dir.File("loud.wav");
+    CliResult r = RunCli(s.Args({"-o", out, "--stats-json", "--attenuation", "0"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    const uint64_t clipped = j["clipped"];
+    EXPECT_GT(clipped, 1000u); // stereo, both channels of about 11,000 frames
+    const std::string head = "harmolith: warning: " + std::to_string(clipped) +
+                             " samples clipped at an attenuation of 0 dB; --attenuation ";
+    ASSERT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    const int avoid = std::stoi(r.err.substr(head.size()));
+    EXPECT_EQ(r.err, head + std::to_string(avoid) + " or --normalize avoids it\n");
+    EXPECT_EQ(Peak(ReadWav(out)), 32767);
+    // The attenuation named is the least that clips nothing.
+    for (int db : {avoid - 1, avoid}) {
+        CliResult a = RunCli(
+            s.Args({"--no-file", "--play", "--stats-json", "--attenuation", std::to_string(db)}));
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(nlohmann::json::parse(a.out)["clipped"] == 0, db == avoid) << db;
+        EXPECT_EQ(a.err.empty(), db == avoid) << a.err;
+    }
+
+    struct Case {
+        std::vector<std::string> flags;
+        double dbfs;
+    };
+    const Case cases[] = {{{"--normalize"}, -1.0}, {{"--normalize=-6"}, -6.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags[0]);
+        std::vector<std::string> flags = {"-o", out, "--replace", "--stats-json", "--attenuation",
+                                          "0"};
+        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+        CliResult n = RunCli(s.Args(flags));
+        ASSERT_EQ(n.status, 0) << n.err;
+        EXPECT_EQ(n.err, "");
+        nlohmann::json nj = nlohmann::json::parse(n.out);
+        EXPECT_EQ(nj["clipped"], 0);
+        EXPECT_EQ(nj["notes"], j["notes"]); // the measuring render is not counted
+        const double target = 32767.0 * std::pow(10.0, c.dbfs / 20.0);
+        EXPECT_NEAR(Peak(ReadWav(out)), target, 2.0);
+    }
+    // The usual mistakes.
+    for (const char* bad : {"--normalize=3", "--normalize=loud", "--normalize=-1dB"}) {
+        CliResult u = RunCli(s.Args({"--no-file", "--play", bad}));
+        EXPECT_EQ(u.status, 2) << bad;
+        EXPECT_NE(u.err.find("--normalize: expected a peak level from -96 to 0 dBFS"),
+                  std::string::npos)
+            << u.err;
+    }
+    CliResult both = RunCli(s.Args({"-o", out, "--overlay", "--normalize"}));
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("--normalize and --overlay exclude each other"), std::string::npos);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_F(SampleCommand, GainLeftBeginCarriesToTheOtherValuesAsInTheDialog) {
     };
     std::string in = Write("in.wav", std::vector<int16_t>(20, 1000), true);
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"sample", "gain", in, "-o", Out()};
+        std::vector<std::string> args = {"sample", "gain", in, "-o", Out(), "--replace"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         CliResult r = RunCli(args);
         ASSERT_EQ(r.status, 0) << r.err;

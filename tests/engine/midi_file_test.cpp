@@ -772,3 +772,75 @@ TEST_F(MidiFileTest, CorpusSongsGiveTheirExactRecords) {
 
 } // namespace
 } // namespace hx
+
+namespace hx {
+namespace {
+
+// Durations settled in one walk over the track equal what FindNoteEnd finds from each
+// note-on: random tracks of overlapping notes on few keys, repeated keys, the sustain pedal
+// and velocity-0 note-ons, with running status.
+TEST_F(MidiFileTest, DurationsAgreeWithTheNoteEndScan) {
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        TrackBuilder t;
+        t.Running(round % 2 == 0);
+        const int events = 5 + int(next(60));
+        for (int i = 0; i < events; ++i) {
+            const int channel = int(next(2)), key = 60 + int(next(4));
+            const uint32_t delta = next(4) == 0 ? 0 : next(50);
+            switch (next(5)) {
+            case 0:
+            case 1:
+                t.NoteOn(delta, channel, key, 1 + int(next(127)));
+                break;
+            case 2:
+                t.NoteOff(delta, channel, key);
+                break;
+            case 3:
+                t.NoteOn(delta, channel, key, 0);
+                break;
+            default:
+                t.Control(delta, channel, 64, next(2) ? 127 : 0);
+                break;
+            }
+        }
+        if (next(2)) t.EndOfTrack(next(100));
+        const std::string bytes = t.Bytes();
+        ASSERT_TRUE(OpenTrack(t));
+
+        // The reference: the scan from each stored note-on.
+        std::vector<uint32_t> expected;
+        uint8_t pedal[16] = {};
+        uint32_t ticks = 0;
+        MidiCursor c{reinterpret_cast<const uint8_t*>(bytes.data()),
+                     reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size()};
+        ParsedEvent e;
+        while (c.pos < c.end) {
+            const bool stored = doc_.ParseEvent(c, e);
+            if (!c.ok) break;
+            ticks += e.delta;
+            if ((e.status & 0xF0) == 0xB0 && e.data1 == 64) pedal[e.status & 15] = uint8_t(e.data2);
+            if (!stored) continue;
+            if ((e.status & 0xF0) == 0x90) {
+                const uint32_t length =
+                    doc_.FindNoteEnd(c, e.status & 15, e.data1, pedal[e.status & 15]);
+                expected.push_back(doc_.TicksToSamples(ticks + length) -
+                                   doc_.TicksToSamples(ticks));
+            } else {
+                expected.push_back(0);
+            }
+        }
+        std::vector<uint32_t> durations;
+        for (const MidiEvent& r : doc_.Track(1).events)
+            durations.push_back(r.duration);
+        EXPECT_EQ(durations, expected);
+    }
+}
+
+} // namespace
+} // namespace hx

@@ -455,6 +455,52 @@ TEST(Render, LoudVoicesClipInsteadOfWrapping) {
     std::vector<int16_t> out = f.Render();
     EXPECT_EQ(out[0], 32767);
     EXPECT_EQ(out[99], 32767);
+    // Every sample of the note was held, and the sums before that peaked at twice 30000.
+    EXPECT_EQ(f.doc->Job().levels.clipped, 100u);
+    EXPECT_EQ(f.doc->Job().levels.peak, 60000.0f);
+
+    // A gain on top of the attenuation: a quarter brings the note within the limits.
+    f.doc->SetOutputGain(0.25f);
+    out = f.Render();
+    EXPECT_EQ(out[0], 15000);
+    EXPECT_EQ(out[99], 15000);
+    EXPECT_EQ(f.doc->Job().levels.clipped, 0u);
+    EXPECT_EQ(f.doc->Job().levels.peak, 15000.0f);
+}
+
+TEST(Render, ConversionCountsHeldSamplesAndThePeakBeforeHolding) {
+    struct Case {
+        std::vector<float> mix;
+        std::vector<int16_t> before;
+        uint64_t clipped;
+        float peak;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{100.9f, -200.5f}, {0, 0}, 0, 200.5f},
+        {{40000.0f, -40000.0f}, {0, 0}, 2, 40000.0f},
+        {{1.0f, -1.0f}, {32767, -32768}, 2, 32769.0f},
+        {{0.5f, -0.5f}, {32767, -32768}, 0, 32768.5f}, // truncated to 0: nothing held
+        {{1e30f, nan}, {0, 7}, 1, 1e30f},
+        {{nan}, {-9}, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipped);
+        std::vector<int16_t> buffer = c.before;
+        MixLevels levels;
+        AddMixToBuffer(buffer.data(), c.mix.data(), c.mix.size(), levels);
+        EXPECT_EQ(levels.clipped, c.clipped);
+        EXPECT_EQ(levels.peak, c.peak);
+        // The levels add up over calls: the same again doubles the count, keeps the peak.
+        std::vector<int16_t> again = c.before;
+        AddMixToBuffer(again.data(), c.mix.data(), c.mix.size(), levels);
+        EXPECT_EQ(levels.clipped, 2 * c.clipped);
+        EXPECT_EQ(levels.peak, c.peak);
+        // With or without levels, the same 16-bit result.
+        std::vector<int16_t> plain = c.before;
+        AddMixToBuffer(plain.data(), c.mix.data(), c.mix.size());
+        EXPECT_EQ(plain, buffer);
+    }
 }
 
 TEST(Render, PolyPressureLeavesTheControllersAlone) {

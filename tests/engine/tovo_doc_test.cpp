@@ -8,6 +8,7 @@
 #include "engine/job_values.h"
 #include "engine/tovo_doc.h"
 #include "objects/layer_doc.h"
+#include "objects/patch_doc.h"
 #include "platform/profile.h"
 #include "platform/prompts.h"
 #include "platform/tokens.h"
@@ -345,6 +346,27 @@ TEST_F(TovoDocTest, BytesThatAreNoSongLeaveNoSong) {
     EXPECT_FALSE(doc.OpenSong(junk, "junk.mid"));
     EXPECT_FALSE(doc.HasMidiFile());
     EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{"Not a standard MIDI file"});
+}
+
+} // namespace
+} // namespace hx
+
+namespace hx {
+namespace {
+
+TEST_F(TovoDocTest, ABankMadeInMemoryTakesThePlaceOfTheFiles) {
+    CTovoDoc doc(DefaultJobValues(), CTovoDoc::Bank::Skip);
+    doc.SetMaximumSampleCache(1234);
+    auto layers = std::make_unique<CLayerDoc>();
+    auto patches = std::make_unique<CPatchDoc>();
+    CLayerDoc* l = layers.get();
+    CPatchDoc* p = patches.get();
+    doc.SetBank(std::move(layers), std::move(patches));
+    EXPECT_EQ(doc.LayerDoc(), l);
+    EXPECT_EQ(doc.PatchDoc(), p);
+    EXPECT_EQ(l->CacheLimit(), 1234u);
+    EXPECT_EQ(doc.PatchPath(), program_.File("Hx.pat")); // the paths stay
+    EXPECT_TRUE(prompts_.Texts().empty());
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 #include "ui_fixture.h"
 
 #include "hx/about_dialog.h"
-#include "hx/splash_window.h"
+#include "hx/pictures.h"
 #include "hx/tovo_app.h"
 #include "hx/tovo_view.h"
+#include "uikit/splash_window.h"
 
 #include <QAction>
 #include <QLabel>
@@ -178,7 +179,8 @@ TEST_F(MainFrameTest, TheFirstWindowSizeFitsTheScreen) {
 TEST_F(MainFrameTest, SplashGoesAtTheFirstKeyOrMouseButton) {
     MakeFrame();
     for (bool key : {true, false}) {
-        QPointer<ui::CSplashWnd> splash = ui::CSplashWnd::ShowSplashScreen(frame_.get());
+        QPointer<ui::CSplashWnd> splash =
+            ui::CSplashWnd::ShowSplashScreen(frame_.get(), ui::SplashPicture());
         ASSERT_FALSE(splash.isNull());
         EXPECT_TRUE(splash->isVisible());
         EXPECT_FALSE(splash->size().isEmpty());

@@ -173,6 +173,7 @@ TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
         int field;
         const char* text;
         const char* message;
+        const char* accepted = "1"; // a value the field takes
     };
     const Case cases[] = {
         {kRange, 4228, "abc", "Please enter an integer."},
@@ -180,14 +181,16 @@ TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
         {kRange, 4229, "1000000", "Please enter an integer between 0 and 999999."},
         {kRange, 4159, "-5", "Please enter a positive integer."},
         {kConstantsPage, 4162, "lots", "Please enter a positive integer."},
-        {kConstantsPage, 4236, "-1", "Please enter a positive integer."},
+        {kConstantsPage, 4236, "-1", "Please enter a positive integer.", "8000"},
+        {kConstantsPage, 4236, "7999", "Please enter an integer between 8000 and 384000.", "8000"},
+        {kConstantsPage, 4236, "384001", "Please enter an integer between 8000 and 384000.",
+         "384000"},
         {kConstantsPage, 4239, "1.5", "Please enter an integer."},
         {kConstantsPage, 4240, "", "Please enter an integer."},
         {kConstantsPage, 4249, "128", "Please enter an integer between 0 and 127."},
         // The lowest values a render runs with, as for the command line.
-        {kConstantsPage, 4236, "0", "Please enter an integer between 8000 and 384000."},
-        {kConstantsPage, 4236, "384001", "Please enter an integer between 8000 and 384000."},
-        {kConstantsPage, 4237, "1", "Please enter an integer between 2 and 4294967295."},
+        {kConstantsPage, 4236, "0", "Please enter an integer between 8000 and 384000.", "8000"},
+        {kConstantsPage, 4237, "1", "Please enter an integer between 2 and 4294967295.", "2"},
         {kConstantsPage, 4239, "0", "Please enter an integer between 1 and 2147483647."},
         {kConstantsPage, 4239, "-44", "Please enter an integer between 1 and 2147483647."},
     };
@@ -213,8 +216,7 @@ TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
         EXPECT_EQ(prompts_.Texts().size(), 2u);
         EXPECT_EQ(sheet.focusWidget(), edit);
 
-        // Within the field's range (every field but the rate takes 2).
-        edit->setText(c.field == 4236 ? QStringLiteral("22050") : QStringLiteral("2"));
+        edit->setText(QString::fromLatin1(c.accepted));
         ClickOk(sheet);
         EXPECT_FALSE(sheet.isVisible());
         EXPECT_EQ(sheet.result(), QDialog::Accepted);

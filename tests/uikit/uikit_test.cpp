@@ -10,6 +10,7 @@
 #include "uikit/help_window.h"
 #include "uikit/parented_prompts.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -195,6 +196,27 @@ TEST_F(FieldExchangeTest, RecentFilesKeepTheNewestFourInTheProfile) {
     EXPECT_EQ(names(again), (QStringList{"c.mid", "d.mid", "b.mid"}));
     EXPECT_EQ(ui::RecentFiles::MenuText(1, QStringLiteral("/x/R&B.mid")),
               QStringLiteral("&2 /x/R&&B.mid"));
+}
+
+TEST_F(FieldExchangeTest, RecentFileMenuItemsShowTheListAndHideTheRest) {
+    ui::RecentFiles recent("Hxed", 4);
+    recent.Load();
+    QAction items[4];
+    QList<QAction*> list = {&items[0], &items[1], &items[2], &items[3]};
+    recent.UpdateMenuItems(list);
+    EXPECT_EQ(items[0].text(), QStringLiteral("Recent File"));
+    EXPECT_FALSE(items[0].isEnabled());
+    EXPECT_TRUE(items[0].isVisible());
+    EXPECT_FALSE(items[1].isVisible());
+    recent.Add(QString::fromStdString(files_.File("a.pat")));
+    recent.Add(QString::fromStdString(files_.File("b.pat")));
+    recent.UpdateMenuItems(list);
+    EXPECT_EQ(items[0].text(), ui::RecentFiles::MenuText(0, recent.Files()[0]));
+    EXPECT_TRUE(items[0].isEnabled());
+    EXPECT_EQ(items[0].toolTip(), QString::fromStdString(files_.File("b.pat")));
+    EXPECT_TRUE(items[1].isVisible() && items[1].isEnabled());
+    EXPECT_FALSE(items[2].isVisible());
+    EXPECT_FALSE(items[3].isVisible());
 }
 
 TEST_F(FieldExchangeTest, HelpOpensTheGuideOrSaysItFailed) {

@@ -1,6 +1,4 @@
-#include "hx/splash_window.h"
-
-#include "hx/pictures.h"
+#include "uikit/splash_window.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -10,9 +8,19 @@
 
 namespace hx::ui {
 
-CSplashWnd* CSplashWnd::ShowSplashScreen(QWidget* owner) {
-    qreal ratio = owner ? owner->devicePixelRatioF() : 1.0;
-    QPixmap picture = SplashPicture(ratio);
+bool SplashWanted(const QStringList& arguments) {
+    for (const QString& a : arguments) {
+        QString flag = a;
+        while (flag.startsWith(QLatin1Char('-')) || flag.startsWith(QLatin1Char('/')))
+            flag.remove(0, 1);
+        if (flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0 ||
+            flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+CSplashWnd* CSplashWnd::ShowSplashScreen(QWidget* owner, QPixmap picture) {
     if (picture.isNull()) return nullptr;
     auto* splash = new CSplashWnd(owner, picture);
     splash->show();

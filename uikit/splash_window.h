@@ -1,21 +1,26 @@
-// The splash picture shown when the program starts: a borderless window the size of the
+// The splash picture a program shows when it starts: a borderless window the size of the
 // picture, centred on the main window. It goes away after 3.5 seconds or at the first
 // key press or mouse button press anywhere in the program; the main window is then
-// repainted.
+// repainted. Both programs show theirs unless started for automation or embedding.
 #pragma once
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 namespace hx::ui {
+
+// False when the program's arguments hold an automation or embedding flag ("-Automation",
+// "/Embedding", any case).
+bool SplashWanted(const QStringList& arguments);
 
 class CSplashWnd : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kShowMilliseconds = 3500;
 
-    // Shows the splash over owner; returns null when the picture cannot be drawn.
-    static CSplashWnd* ShowSplashScreen(QWidget* owner);
+    // Shows the picture over owner; returns null when the picture is null.
+    static CSplashWnd* ShowSplashScreen(QWidget* owner, QPixmap picture);
     ~CSplashWnd() override;
 
     void HideSplashScreen();

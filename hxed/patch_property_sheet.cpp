@@ -1,0 +1,78 @@
+#include "hxed/patch_property_sheet.h"
+
+#include "hxed/envelope_page.h"
+#include "hxed/routing_pages.h"
+#include "hxed/xfade_page.h"
+
+namespace hx::ed {
+
+CPatchPropertySheet::CPatchPropertySheet(QWidget* parent)
+    : QTabWidget(parent), envelope_(new CEnvelopePage(this)), crossfade_(new CXfadePage(this)),
+      routings_(new CRoutingPage(this)), keyRoutings_(new CNRoutingPage(this)) {
+    setObjectName(QStringLiteral("PatchPropertySheet"));
+    addTab(envelope_, QStringLiteral("Amplitude Envelope"));
+    addTab(keyRoutings_, QStringLiteral("Key Routings"));
+    addTab(crossfade_, QStringLiteral("Crossfade"));
+    addTab(routings_, QStringLiteral("Continuous Routings"));
+    setEnabled(false);
+}
+
+CPatchPropertySheet::~CPatchPropertySheet() = default;
+
+void CPatchPropertySheet::EnableActivePage(bool enable) {
+    switch (currentIndex()) {
+    case kEnvelopePage:
+        envelope_->EnableControls(enable);
+        break;
+    case kKeyRoutingsPage:
+        keyRoutings_->EnableControls(enable);
+        break;
+    case kCrossfadePage:
+        crossfade_->EnableControls(enable);
+        break;
+    case kRoutingsPage:
+        routings_->EnableControls(enable);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPatchPropertySheet::LoadPages() {
+    envelope_->Load(current_->envelope, current_->level);
+    keyRoutings_->Load(current_->keyRoutings);
+    crossfade_->Load(current_->crossfade);
+    routings_->Load(current_->continuousRoutings);
+}
+
+void CPatchPropertySheet::SetLayerParams(CLayerParams* params) {
+    if (params) setEnabled(true);
+    EnableActivePage(params != nullptr);
+    if (!params) {
+        // Nothing to apply to any more: a later Apply or Reset does nothing.
+        current_ = nullptr;
+        setEnabled(false);
+        return;
+    }
+    current_ = params;
+    backup_.Assign(*params);
+    LoadPages();
+}
+
+bool CPatchPropertySheet::ApplyPages() {
+    if (!current_) return false;
+    if (!envelope_->Store(current_->envelope, current_->level)) return false;
+    keyRoutings_->StoreCurve();
+    if (!keyRoutings_->Store(current_->keyRoutings)) return false;
+    if (!crossfade_->Store(current_->crossfade)) return false;
+    routings_->StoreCurve();
+    return routings_->Store(current_->continuousRoutings);
+}
+
+void CPatchPropertySheet::ResetPages() {
+    if (!current_) return;
+    current_->Assign(backup_);
+    LoadPages();
+}
+
+} // namespace hx::ed
