@@ -524,10 +524,12 @@ TEST_F(LayerWindowTest, MenusReportsAndReparenting) {
         return true;
     };
     prompts_.SetDefaultAnswer(Answer::Yes);
+    // Every sample of the default bank lies under samples/.
+    const std::string all = std::to_string(layer->LayerDocument().Samples().size());
     layer->Reparent();
     const auto texts = prompts_.Texts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "140 pointers (out of 140 total) were modified.");
+    EXPECT_EQ(texts.back(), all + " pointers (out of " + all + " total) were modified.");
     EXPECT_EQ(layer->LayerDocument().FindSample("bass_006")->path, "moved/bass_006.wav");
 
     prompts_.Clear();
