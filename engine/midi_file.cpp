@@ -106,7 +106,6 @@ private:
     uint32_t free_ = kNone;
 };
 
-
 void MidiSong::Clear() {
     tracks_.reset();
     timeSigMap_.clear();

@@ -9,7 +9,6 @@
 #include "engine/render_job.h"
 #include "objects/layer_doc.h"
 #include "platform/prompts.h"
-#include "platform/tokens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,10 +48,8 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     for (TrackReplay& r : job.replay)
         ResetReplay(r, true);
     uint32_t frameBytes = stereoOut_ ? 4 : 2;
-    fillBuffer_ = buffer0_.get();
-    bufferSwitch_ = 0;
-    const bool handOver = realtimePossible_ && tokens_[0] && tokens_[1];
-    if (handOver) tokens_[0]->Acquire(); // the render owns the buffer it fills
+    const bool handOver = realtimePossible_ && player_.HasTokens();
+    player_.BeginPass(handOver);
     if (soundOn_ && realtimePossible_) {
         if (HasRealtimeThread())
             ResumeRealtimeThread();
@@ -60,8 +57,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
             StartRealtimeThread(false);
     }
     auto stopPlayer = [&] {
-        if (HasRealtimeThread()) EndRealtimeThread();
-        if (handOver) tokens_[bufferSwitch_ & 1]->Release();
+        player_.EndPass(handOver);
         soundOn_ = 0;
     };
 
@@ -92,17 +88,18 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         job.passPosition = pos;
         const uint32_t frames = std::min(endSample - pos, chunkFrames);
         const uint32_t bytes = frames * frameBytes;
-        const uint32_t got = file.IsOpen() ? file.ReadChunk(fillBuffer_, bytes) : 0;
+        int16_t* const fill = player_.FillBuffer();
+        const uint32_t got = file.IsOpen() ? file.ReadChunk(fill, bytes) : 0;
         if (got < bytes) {
             const uint32_t from = got & ~1u;
-            std::memset(reinterpret_cast<char*>(fillBuffer_) + from, 0, bytes - from);
+            std::memset(reinterpret_cast<char*>(fill) + from, 0, bytes - from);
         }
         voiceFlag_ = 0;
         std::fill(mix, mix + size_t(frames) * channels, 0.0f);
         RenderChunk(mix, pos, frames, trackMask);
         pos += frames;
-        if (voiceFlag_) AddMixToBuffer(fillBuffer_, mix, size_t(frames) * channels, job.levels);
-        bool written = !file.IsOpen() || file.WriteChunk(fillBuffer_, bytes, voiceFlag_ != 0);
+        if (voiceFlag_) AddMixToBuffer(fill, mix, size_t(frames) * channels, job.levels);
+        bool written = !file.IsOpen() || file.WriteChunk(fill, bytes, voiceFlag_ != 0);
         if (!written) job.outputFailed = true;
 
         // Hand the finished buffer over and take the other one.
