@@ -23,23 +23,28 @@ void AddMixToBuffer(int16_t* buffer, const float* mix, size_t count) {
 
 void AddMixToBuffer(int16_t* __restrict buffer, const float* __restrict mix, size_t count,
                     MixLevels& levels) {
-    uint64_t clipped = 0;
-    float peak = levels.peak;
+    // Integer arithmetic throughout, so that the loop stays vectorised: the peak is the
+    // magnitude of the truncated sum, the mix limited to a billion for it.
+    uint32_t clipped = 0;
+    int peak = 0;
     for (size_t j = 0; j < count; ++j) {
         float v = mix[j];
-        const float magnitude = std::fabs(float(buffer[j]) + v);
-        peak = magnitude > peak ? magnitude : peak; // NaN compares false
+        v = v == v ? v : 0.0f; // NaN
+        float wide = v > 1e9f ? 1e9f : v;
+        wide = wide < -1e9f ? -1e9f : wide;
+        const int sum = int(buffer[j]) + int(wide);
+        const int magnitude = sum < 0 ? -sum : sum;
+        peak = magnitude > peak ? magnitude : peak;
         v = v > 65536.0f ? 65536.0f : v;
         v = v < -65536.0f ? -65536.0f : v;
-        v = v == v ? v : 0.0f;           // NaN
         int s = int(buffer[j]) + int(v); // truncation toward zero
-        clipped += (s > 32767 || s < -32768) ? 1 : 0;
+        clipped += uint32_t(s > 32767) + uint32_t(s < -32768);
         s = s > 32767 ? 32767 : s;
         s = s < -32768 ? -32768 : s;
         buffer[j] = int16_t(s);
     }
     levels.clipped += clipped;
-    levels.peak = peak;
+    levels.peak = std::max(levels.peak, float(peak));
 }
 
 void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
