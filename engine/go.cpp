@@ -59,12 +59,11 @@ bool CTovoDoc::AllocateRenderBuffers() {
         UserPrompts().Show("Couldn't allocate memory (voices)", Icon::Exclamation);
         return false;
     }
-    buffer0_.reset(new (std::nothrow) int16_t[n]());
-    buffer1_.reset(new (std::nothrow) int16_t[n]());
+    const bool shortBuffers = player_.AllocateBuffers(n);
     mixBuffer_.reset(new (std::nothrow) float[n]());
     voiceBuffer_.reset(new (std::nothrow) float[n]());
     const char* failure = nullptr;
-    if (!buffer0_ || !buffer1_)
+    if (!shortBuffers)
         failure = "Couldn't allocate memory (short output buffer)";
     else if (!mixBuffer_)
         failure = "Couldn't allocate memory (floating output buffer)";
@@ -77,11 +76,9 @@ bool CTovoDoc::AllocateRenderBuffers() {
 }
 
 void CTovoDoc::FreeRenderBuffers() {
-    buffer0_.reset();
-    buffer1_.reset();
+    player_.FreeBuffers();
     mixBuffer_.reset();
     voiceBuffer_.reset();
-    fillBuffer_ = nullptr;
     activeVoices_.Free();
 }
 

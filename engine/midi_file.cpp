@@ -27,6 +27,85 @@ void Fail(const std::string& text) {
 
 } // namespace
 
+// The notes of one track still sounding while pass 2 walks it: per channel and key a list
+// of the records of their note-ons. A note ends as FindNoteEnd says: at the first release of
+// its key while the channel's pedal is up, or else at the pedal's release after that; every
+// note that sounds on a channel sees the same pedal values, so one walk settles them all.
+// Every list is empty again after EndAll, so one object serves every track of a load.
+class MidiOpenNotes {
+public:
+    MidiOpenNotes() {
+        for (auto& channel : head_)
+            std::fill(std::begin(channel), std::end(channel), kNone);
+    }
+    void Open(int channel, int key, uint32_t record) {
+        uint32_t i = free_;
+        if (i == kNone) {
+            i = uint32_t(pool_.size());
+            pool_.push_back({});
+        } else {
+            free_ = pool_[i].next;
+        }
+        pool_[i] = {record, head_[channel][key], false};
+        head_[channel][key] = i;
+        ++open_[channel];
+    }
+    // A release of key: its notes end with the pedal up, else they wait for the pedal.
+    template <class End> void Release(int channel, int key, bool pedalDown, End end) {
+        if (!pedalDown) {
+            EndWhere(
+                channel, key, [](const Note&) { return true; }, end);
+            return;
+        }
+        for (uint32_t i = head_[channel][key]; i != kNone; i = pool_[i].next) {
+            if (!pool_[i].pending) ++pending_[channel];
+            pool_[i].pending = true;
+        }
+    }
+    // The pedal came up: the released notes of the channel end.
+    template <class End> void PedalUp(int channel, End end) {
+        for (int key = 0; key < 256 && pending_[channel] > 0; ++key)
+            EndWhere(
+                channel, key, [](const Note& n) { return n.pending; }, end);
+    }
+    template <class End> void EndAll(End end) {
+        for (int channel = 0; channel < 16; ++channel)
+            for (int key = 0; key < 256; ++key)
+                EndWhere(
+                    channel, key, [](const Note&) { return true; }, end);
+    }
+
+private:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    struct Note {
+        uint32_t record = 0;
+        uint32_t next = kNone;
+        bool pending = false;
+    };
+    template <class Which, class End> void EndWhere(int channel, int key, Which which, End end) {
+        uint32_t* link = &head_[channel][key];
+        while (*link != kNone) {
+            const uint32_t i = *link;
+            if (!which(pool_[i])) {
+                link = &pool_[i].next;
+                continue;
+            }
+            end(pool_[i].record);
+            if (pool_[i].pending) --pending_[channel];
+            --open_[channel];
+            *link = pool_[i].next;
+            pool_[i].next = free_;
+            free_ = i;
+        }
+    }
+
+    uint32_t head_[16][256];
+    int pending_[16] = {};
+    int open_[16] = {};
+    std::vector<Note> pool_;
+    uint32_t free_ = kNone;
+};
+
 void MidiSong::Clear() {
     tracks_.reset();
     timeSigMap_.clear();
@@ -36,7 +115,7 @@ void MidiSong::Clear() {
     midiFormat_ = 0;
     trackCount_ = 0;
     division_ = 0;
-    warnings_.clear();
+    std::vector<std::string>().swap(warnings_);
     warnedTracks_ = 0;
 }
 
@@ -131,8 +210,9 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
 
     BuildTimeMaps();
     runningStatus_ = 0;
+    MidiOpenNotes open;
     for (int i = 0; i < trackCount_; ++i)
-        FillTrack(i);
+        FillTrack(i, open);
     for (int i = 0; i < trackCount_; ++i)
         tracks_[size_t(i)].data = nullptr;
     image_ = nullptr;
@@ -187,89 +267,10 @@ bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
     return true;
 }
 
-namespace {
-
-// The notes of one track still sounding while pass 2 walks it: per channel and key a list
-// of the records of their note-ons. A note ends as FindNoteEnd says: at the first release of
-// its key while the channel's pedal is up, or else at the pedal's release after that; every
-// note that sounds on a channel sees the same pedal values, so one walk settles them all.
-class OpenNotes {
-public:
-    OpenNotes() {
-        for (auto& channel : head_)
-            std::fill(std::begin(channel), std::end(channel), kNone);
-    }
-    void Open(int channel, int key, uint32_t record) {
-        uint32_t i = free_;
-        if (i == kNone) {
-            i = uint32_t(pool_.size());
-            pool_.push_back({});
-        } else {
-            free_ = pool_[i].next;
-        }
-        pool_[i] = {record, head_[channel][key], false};
-        head_[channel][key] = i;
-    }
-    // A release of key: its notes end with the pedal up, else they wait for the pedal.
-    template <class End> void Release(int channel, int key, bool pedalDown, End end) {
-        if (!pedalDown) {
-            EndWhere(
-                channel, key, [](const Note&) { return true; }, end);
-            return;
-        }
-        for (uint32_t i = head_[channel][key]; i != kNone; i = pool_[i].next) {
-            if (!pool_[i].pending) ++pending_[channel];
-            pool_[i].pending = true;
-        }
-    }
-    // The pedal came up: the released notes of the channel end.
-    template <class End> void PedalUp(int channel, End end) {
-        for (int key = 0; key < 256 && pending_[channel] > 0; ++key)
-            EndWhere(
-                channel, key, [](const Note& n) { return n.pending; }, end);
-    }
-    template <class End> void EndAll(End end) {
-        for (int channel = 0; channel < 16; ++channel)
-            for (int key = 0; key < 256; ++key)
-                EndWhere(
-                    channel, key, [](const Note&) { return true; }, end);
-    }
-
-private:
-    static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    struct Note {
-        uint32_t record = 0;
-        uint32_t next = kNone;
-        bool pending = false;
-    };
-    template <class Which, class End> void EndWhere(int channel, int key, Which which, End end) {
-        uint32_t* link = &head_[channel][key];
-        while (*link != kNone) {
-            const uint32_t i = *link;
-            if (!which(pool_[i])) {
-                link = &pool_[i].next;
-                continue;
-            }
-            end(pool_[i].record);
-            if (pool_[i].pending) --pending_[channel];
-            *link = pool_[i].next;
-            pool_[i].next = free_;
-            free_ = i;
-        }
-    }
-
-    uint32_t head_[16][256];
-    int pending_[16] = {};
-    std::vector<Note> pool_;
-    uint32_t free_ = kNone;
-};
-
-} // namespace
-
 // Pass 2: the label and the event records of one track, and the song length. Each note's
 // duration is settled when the walk reaches the event that ends it (or the end of the
 // track), with the result of FindNoteEnd from the note-on.
-void MidiSong::FillTrack(int index) {
+void MidiSong::FillTrack(int index, MidiOpenNotes& open) {
     MidiTrack& track = tracks_[size_t(index)];
     char number[16];
     std::snprintf(number, sizeof number, "%02d ", index);
@@ -278,7 +279,6 @@ void MidiSong::FillTrack(int index) {
     uint8_t pedal[16] = {}; // the last sustain value of each channel so far
     uint32_t ticks = 0;
     uint32_t filled = 0;
-    OpenNotes open;
     auto endAt = [&](uint32_t record) {
         MidiEvent& r = track.events[record];
         r.duration = TicksToSamples(ticks) - r.time;

@@ -16,6 +16,8 @@
 
 namespace hx {
 
+class MidiOpenNotes; // the notes still sounding while a track is read (midi_file.cpp)
+
 // A position inside one chunk of the file image while loading: never read at or past end.
 struct MidiCursor {
     const uint8_t* pos = nullptr;
@@ -62,7 +64,7 @@ public:
 private:
     bool LoadImage(const uint8_t* begin, const uint8_t* end);
     bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
-    void FillTrack(int index);
+    void FillTrack(int index, MidiOpenNotes& open);
     void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
     void MoveChannelEvents();
     // A warning of a partly read file: format with %d (track), %zu (offset), %s (detail).

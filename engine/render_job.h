@@ -32,7 +32,8 @@ struct TrackReplay {
 };
 
 // What the 16-bit conversion saw: samples held at the 16-bit limits, and the largest
-// magnitude of the sums before they were held (NaN left out).
+// magnitude of the sums before they were held (truncated to whole numbers; a NaN of the
+// mix counts as 0, as the conversion takes it).
 struct MixLevels {
     uint64_t clipped = 0;
     float peak = 0.0f;

@@ -9,7 +9,6 @@
 #include "engine/render_job.h"
 #include "objects/layer_doc.h"
 #include "platform/prompts.h"
-#include "platform/tokens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,23 +23,28 @@ void AddMixToBuffer(int16_t* buffer, const float* mix, size_t count) {
 
 void AddMixToBuffer(int16_t* __restrict buffer, const float* __restrict mix, size_t count,
                     MixLevels& levels) {
-    uint64_t clipped = 0;
-    float peak = levels.peak;
+    // Integer arithmetic throughout, so that the loop stays vectorised: the peak is the
+    // magnitude of the truncated sum, the mix limited to a billion for it.
+    uint32_t clipped = 0;
+    int peak = 0;
     for (size_t j = 0; j < count; ++j) {
         float v = mix[j];
-        const float magnitude = std::fabs(float(buffer[j]) + v);
-        peak = magnitude > peak ? magnitude : peak; // NaN compares false
+        v = v == v ? v : 0.0f; // NaN
+        float wide = v > 1e9f ? 1e9f : v;
+        wide = wide < -1e9f ? -1e9f : wide;
+        const int sum = int(buffer[j]) + int(wide);
+        const int magnitude = sum < 0 ? -sum : sum;
+        peak = magnitude > peak ? magnitude : peak;
         v = v > 65536.0f ? 65536.0f : v;
         v = v < -65536.0f ? -65536.0f : v;
-        v = v == v ? v : 0.0f;           // NaN
         int s = int(buffer[j]) + int(v); // truncation toward zero
-        clipped += (s > 32767 || s < -32768) ? 1 : 0;
+        clipped += uint32_t(s > 32767) + uint32_t(s < -32768);
         s = s > 32767 ? 32767 : s;
         s = s < -32768 ? -32768 : s;
         buffer[j] = int16_t(s);
     }
     levels.clipped += clipped;
-    levels.peak = peak;
+    levels.peak = std::max(levels.peak, float(peak));
 }
 
 void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
@@ -49,10 +53,8 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     for (TrackReplay& r : job.replay)
         ResetReplay(r, true);
     uint32_t frameBytes = stereoOut_ ? 4 : 2;
-    fillBuffer_ = buffer0_.get();
-    bufferSwitch_ = 0;
-    const bool handOver = realtimePossible_ && tokens_[0] && tokens_[1];
-    if (handOver) tokens_[0]->Acquire(); // the render owns the buffer it fills
+    const bool handOver = realtimePossible_ && player_.HasTokens();
+    player_.BeginPass(handOver);
     if (soundOn_ && realtimePossible_) {
         if (HasRealtimeThread())
             ResumeRealtimeThread();
@@ -60,8 +62,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
             StartRealtimeThread(false);
     }
     auto stopPlayer = [&] {
-        if (HasRealtimeThread()) EndRealtimeThread();
-        if (handOver) tokens_[bufferSwitch_ & 1]->Release();
+        player_.EndPass(handOver);
         soundOn_ = 0;
     };
 
@@ -97,18 +98,19 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         job.passPosition = pos;
         const uint32_t frames = std::min(endSample - pos, chunkFrames);
         const uint32_t bytes = frames * frameBytes;
-        const uint32_t got = file.IsOpen() ? file.ReadChunk(fillBuffer_, bytes) : 0;
+        int16_t* const fill = player_.FillBuffer();
+        const uint32_t got = file.IsOpen() ? file.ReadChunk(fill, bytes) : 0;
         if (got < bytes) {
             const uint32_t from = got & ~1u;
-            std::memset(reinterpret_cast<char*>(fillBuffer_) + from, 0, bytes - from);
+            std::memset(reinterpret_cast<char*>(fill) + from, 0, bytes - from);
         }
         voiceFlag_ = 0;
         std::fill(mix, mix + size_t(frames) * channels, 0.0f);
         RenderChunk(mix, pos, frames, trackMask);
         pos += frames;
         job.passReached = pos;
-        if (voiceFlag_) AddMixToBuffer(fillBuffer_, mix, size_t(frames) * channels, job.levels);
-        bool written = !file.IsOpen() || file.WriteChunk(fillBuffer_, bytes, voiceFlag_ != 0);
+        if (voiceFlag_) AddMixToBuffer(fill, mix, size_t(frames) * channels, job.levels);
+        bool written = !file.IsOpen() || file.WriteChunk(fill, bytes, voiceFlag_ != 0);
         if (!written) job.outputFailed = true;
 
         // Hand the finished buffer over and take the other one.

@@ -32,10 +32,9 @@ void TovoOwned::operator()(CLayerDoc* p) const noexcept {
 CTovoDoc::CTovoDoc(Bank bank) : CTovoDoc(ReadJobValues(Profile(kProfileName)), bank) {}
 
 CTovoDoc::CTovoDoc(const JobValues& v, Bank bank) {
-    // Threads and tokens always exist here; the tokens are private to this process.
+    // Threads and tokens (the player's) always exist here; the tokens are private to this
+    // process.
     realtimePossible_ = 1;
-    tokens_[0] = CreateToken("TovoBuf0", 1, 1);
-    tokens_[1] = CreateToken("TovoBuf1", 1, 1);
 
     outputPath_ = v.outputPath;
     patchPath_ = v.patchPath;

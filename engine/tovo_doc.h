@@ -10,6 +10,7 @@
 #include "engine/diagnostic_queue.h"
 #include "engine/job_values.h"
 #include "engine/midi_song.h"
+#include "engine/player.h"
 #include "engine/voice_pool.h"
 #include "platform/document.h"
 
@@ -27,9 +28,8 @@ class CPatchDoc;
 class CPatch;
 class CLayerDoc;
 class Token;
-class RealtimeThreadHandle; // the player thread, defined with RealtimeThread
-struct RenderJob;           // how a Go runs and what became of it (render_job.h)
-struct TrackReplay;         // where one track's replay stands (render_job.h)
+struct RenderJob;   // how a Go runs and what became of it (render_job.h)
+struct TrackReplay; // where one track's replay stands (render_job.h)
 
 // One of the resampling routines (linear, bandlimited, drop/hold).
 using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
@@ -145,7 +145,7 @@ public:
     void SuspendRealtimeThread();
     void ResumeRealtimeThread();
     void EndRealtimeThread(); // thread exit := 1, resume it, forget it
-    bool HasRealtimeThread() const { return realtimeThread_ != nullptr; }
+    bool HasRealtimeThread() const { return player_.Running(); }
     // After each chunk: the fill buffer becomes the other buffer and, when real-time output
     // is possible, the tokens are exchanged in the strict-locking order, telling the player
     // which buffer is ready (see realtime_thread.h).
@@ -170,7 +170,7 @@ public:
     // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
     // the last Go (0 before the first).
     uint32_t MemoryCounter() const { return memoryCounter_; }
-    Token* BufferToken(int i) const { return tokens_[i & 1].get(); }
+    Token* BufferToken(int i) const { return player_.BufferToken(i); }
 
     // ---- job values and settings ----
     const std::string& OutputPath() const { return outputPath_; }
@@ -231,8 +231,7 @@ public:
     void WriteConstants() const;
 
 private:
-    void PlayBuffers(RealtimeThreadHandle& player); // the player's loop (realtime_thread.cpp)
-    bool TakeBufferToken(RealtimeThreadHandle& player, int& buffer);
+    void SyncPlayerFormat(); // the player opens the device with the current settings
     bool TakeSong(bool loaded, const std::string& path);
     // Render helpers (render_track.cpp, go.cpp).
     void ResetReplay(TrackReplay& replay, bool clearWrites);
@@ -253,12 +252,7 @@ private:
     int16_t pitchBend_[16] = {};
     uint8_t controllers_[16][128] = {};
     uint8_t channelPressure_[16] = {};
-    int16_t* fillBuffer_ = nullptr;
-    std::unique_ptr<int16_t[]> buffer0_;
-    std::unique_ptr<int16_t[]> buffer1_;
-    int bufferSwitch_ = 0;
-    std::shared_ptr<Token> tokens_[2]; // "TovoBuf0", "TovoBuf1"; null without real time
-    std::shared_ptr<RealtimeThreadHandle> realtimeThread_;
+    Player player_; // the 16-bit buffers, their tokens and the player thread
     std::unique_ptr<float[]> mixBuffer_;
     std::unique_ptr<float[]> voiceBuffer_;
     uint32_t eotPadding_ = 1000; // ms
@@ -273,7 +267,6 @@ private:
     int realtimePossible_ = 1;
     int showCache_ = 0;
     int soundOn_ = 0;
-    std::atomic<int> threadExit_{0};
     std::string outputPath_;
     std::string layerPath_;
     std::string patchPath_;

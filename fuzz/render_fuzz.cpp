@@ -107,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         doc->SetResampleMethod(method);
         doc->Go();
     }
+    doc->DeleteContents(); // each input frees what it allocated
     return 0;
 }

@@ -477,12 +477,12 @@ TEST(Render, ConversionCountsHeldSamplesAndThePeakBeforeHolding) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {{100.9f, -200.5f}, {0, 0}, 0, 200.5f},
+        {{100.9f, -200.5f}, {0, 0}, 0, 200.0f},
         {{40000.0f, -40000.0f}, {0, 0}, 2, 40000.0f},
         {{1.0f, -1.0f}, {32767, -32768}, 2, 32769.0f},
-        {{0.5f, -0.5f}, {32767, -32768}, 0, 32768.5f}, // truncated to 0: nothing held
-        {{1e30f, nan}, {0, 7}, 1, 1e30f},
-        {{nan}, {-9}, 0, 0.0f},
+        {{0.5f, -0.5f}, {32767, -32768}, 0, 32768.0f}, // truncated to 0: nothing held
+        {{1e30f, nan}, {0, 7}, 1, 1e9f},
+        {{nan}, {-9}, 0, 9.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clipped);

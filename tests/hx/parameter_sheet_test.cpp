@@ -193,6 +193,8 @@ TEST_F(ParameterSheetTest, BadNumbersKeepTheSheetOpenOnThatField) {
         {kConstantsPage, 4237, "1", "Please enter an integer between 2 and 4294967295.", "2"},
         {kConstantsPage, 4239, "0", "Please enter an integer between 1 and 2147483647."},
         {kConstantsPage, 4239, "-44", "Please enter an integer between 1 and 2147483647."},
+        {kConstantsPage, 4251, "0", "Please enter an integer between 1 and 100000."},
+        {kConstantsPage, 4251, "100001", "Please enter an integer between 1 and 100000."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -269,6 +271,7 @@ TEST_F(ParameterSheetTest, OkAppliesInOrderAndANewRateReloadsTheFile) {
         sheet.SetActivePage(kConstantsPage);
         sheet.ConstantsPage()->Field(4236)->setText(QStringLiteral("22050"));
         sheet.ConstantsPage()->Field(4240)->setText(QStringLiteral("6"));
+        sheet.ConstantsPage()->Field(4251)->setText(QStringLiteral("64"));
         sheet.ConstantsPage()->MethodRadio(1)->click();
         ClickOk(sheet);
     });
@@ -297,6 +300,8 @@ TEST_F(ParameterSheetTest, OkAppliesInOrderAndANewRateReloadsTheFile) {
     EXPECT_EQ(profile.GetInt(kConstants, "AttenuatorDB", 0), 6);
     EXPECT_EQ(profile.GetInt(kConstants, "ResampleMethod", 0), 1);
     EXPECT_EQ(profile.GetInt(kConstants, "MaximumSampleCache", 0), 8000000);
+    EXPECT_EQ(doc_->MaxVoices(), 64u);
+    EXPECT_EQ(profile.GetInt(kConstants, "MaxVoices", 0), 64);
     EXPECT_TRUE(prompts_.Texts().empty());
 }
 
