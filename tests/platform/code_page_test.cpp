@@ -18,10 +18,17 @@ TEST(CodePage, CharactersAndTheirBytes) {
         unsigned char byte;
         char16_t wide;
     } cases[] = {
-        {0x41, u'A'},   {0x80, 0x20AC}, {0x82, 0x201A}, {0x8A, 0x0160},
-        {0x99, 0x2122}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9},
-        {0xFF, 0x00FF}, {0x81, 0x0081}, // undefined bytes stand for the control character of their
-                                        // number
+        {0x41, u'A'},
+        {0x80, 0x20AC},
+        {0x82, 0x201A},
+        {0x8A, 0x0160},
+        {0x99, 0x2122},
+        {0x9F, 0x0178},
+        {0xA0, 0x00A0},
+        {0xE9, 0x00E9},
+        {0xFF, 0x00FF},
+        {0x81, 0x0081}, // undefined bytes stand for the control character of their
+                        // number
         {0x9D, 0x009D},
     };
     for (const Case& c : cases) {
