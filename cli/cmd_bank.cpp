@@ -1,6 +1,9 @@
 // harmolith bank demo DIR: writes the default instrument bank (Hx.pat, Hx.lay and their
 // samples, all synthesized) and the demo song into DIR.
+// harmolith bank import-sf2 FILE.sf2 DIR [--bank N] [--name NAME]: converts a SoundFont 2
+// bank (cli/sf2_import_command.cpp).
 #include "cli/command.h"
+#include "cli/sf2_import_command.h"
 #include "demobank/bank.h"
 
 #include <nlohmann/json.hpp>
@@ -52,6 +55,7 @@ void Setup(CLI::App& app) {
         ->required();
     demo->add_flag("--json", options->json, "Report what was written as JSON");
     demo->callback([options] { Finish(RunDemo(*options)); });
+    SetupImportSf2(*bank);
 }
 
 static Registrar reg("bank", 60, &Setup);
