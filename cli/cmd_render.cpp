@@ -39,7 +39,7 @@ struct RenderOptions {
     bool statsJson = false;
     bool noProfile = false;
     bool breakpoints = false;
-    std::string patch, layer, tracks, start, end, method;
+    std::string patch, layer, percussion, tracks, start, end, method;
     std::optional<int64_t> padding, rate, granularity, buffer, attenuation, bendRange, cache;
     std::optional<int64_t> maxVoices;
     bool mono = false, stereo = false;
@@ -148,6 +148,7 @@ JobValues ConstantsOf(const RenderOptions& o) {
     JobValues v = o.noProfile ? DefaultJobValues() : ReadJobValues(Profile(kProfileName));
     if (!o.patch.empty()) v.patchPath = o.patch;
     if (!o.layer.empty()) v.layerPath = o.layer;
+    if (!o.percussion.empty()) v.percussionPath = o.percussion;
     if (o.rate) v.sampleRate = uint32_t(Checked("--rate", JobKey::OutputSampleRate, *o.rate, 1));
     if (o.mono) v.stereo = 0;
     if (o.stereo) v.stereo = 1;
@@ -226,6 +227,7 @@ int Render(const RenderOptions& o) {
     CTovoDoc& doc = *docPtr;
     doc.LoadLayerFile();
     doc.LoadPatchFile();
+    doc.LoadPercussionFile();
     if (!doc.OnOpenDocument(o.song)) return kFailure;
     ApplyRangeAndTracks(doc, o);
 
@@ -276,6 +278,8 @@ void Setup(CLI::App& app) {
     cmd->add_flag("--play", o->play, "Play through the sound card while rendering");
     cmd->add_option("--patch", o->patch, "Patch file (.pat)");
     cmd->add_option("--layer", o->layer, "Layer file (.lay)");
+    cmd->add_option("--percussion", o->percussion,
+                    "Percussion patch file (.pat): channel 10 takes its patches from it");
     cmd->add_option("--tracks", o->tracks,
                     "Tracks to render, such as 1,3-5 (with "
                     "--breakpoints: the breakpoint tracks)");
