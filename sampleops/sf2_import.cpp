@@ -254,7 +254,7 @@ CNoteOnRoutingItem KeyStretch(int segment, int amount) {
     item.SetDestination(CNoteOnRoutingItem::kEnvDuration);
     item.SetSegment(segment);
     int index = 0;
-    for (int key = 0; key <= 128; key += 8) {
+    for (int key = 0; key <= 128; key += 2) {
         const int k = std::min(key, 127);
         const double percent = 100.0 * std::exp2((60 - k) * amount / 1200.0);
         item.SetCurvePoint(index++, k, Clamp(int(std::lround(percent)), 1, 32767));
@@ -263,15 +263,13 @@ CNoteOnRoutingItem KeyStretch(int segment, int amount) {
 }
 
 // The dB curve of a concave controller that attenuates by up to `amount` centibels:
-// amplitude (value / 127)^2 at the full 960 cB.
+// amplitude (value / 127)^2 at the full 960 cB. One point per value, since the curve's
+// integer interpolation would otherwise lose up to a decibel between points.
 std::vector<uint32_t> ConcaveCurve(int amount) {
-    static const int kInputs[] = {1,  2,  3,  4,  5,  6,  8,  10, 12,  16,
-                                  20, 24, 32, 40, 48, 64, 80, 96, 112, 127};
     std::vector<uint32_t> curve;
-    for (int x : kInputs) {
-        double db = 12.0 * std::log2(x / 127.0) * amount / 960.0;
+    for (int x = 0; x <= 127; ++x) {
+        double db = 12.0 * std::log2(std::max(x, 1) / 127.0) * amount / 960.0;
         db = std::max(db, LevelDb(std::abs(amount)));
-        if (x == 1) curve.push_back(PackWords(0, int(std::lround(db))));
         curve.push_back(PackWords(x, int(std::lround(db))));
     }
     return curve;
