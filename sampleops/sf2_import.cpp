@@ -32,6 +32,7 @@ enum NotHeld {
     kBadLoops,
     kRom,
     kBadSamples,
+    kTooManyZones,
     kNotHeldCount
 };
 const char* const kNotHeldText[kNotHeldCount] = {"filters",
@@ -45,7 +46,8 @@ const char* const kNotHeldText[kNotHeldCount] = {"filters",
                                                  "other modulators",
                                                  "damaged loops",
                                                  "ROM samples",
-                                                 "unplayable samples"};
+                                                 "unplayable samples",
+                                                 "zones past the 1024th"};
 
 // The velocity-to-attenuation modulator every zone has unless it lists its own.
 constexpr Sf2ModRecord kVelocityMod{0x0502, kSf2Attenuation, 960, 0, 0};
@@ -294,6 +296,10 @@ std::string Three(int n) {
     return std::string(s.size() < 3 ? 3 - s.size() : 0, '0') + s;
 }
 
+// Zones of one preset that are converted; more would only come from a damaged file and
+// would cost time and memory out of all proportion.
+constexpr size_t kMaxZones = 1024;
+
 class Planner {
 public:
     Planner(const Sf2File& sf, Sf2BankPlan& plan, std::string name)
@@ -362,6 +368,10 @@ private:
                 if (!iz.Has(kSf2SampleId)) {
                     if (i == 0) ig = &iz;
                     continue;
+                }
+                if (out.size() >= kMaxZones) {
+                    notHeld.set(kTooManyZones);
+                    break;
                 }
                 Voice v = Combine(pz, pg, iz, ig);
                 if (v.keyLo > v.keyHi || v.velLo > v.velHi) continue;

@@ -378,3 +378,30 @@ TEST(Sf2Import, PercussionPresetsGoToTheirOwnPatchFile) {
 
 } // namespace
 } // namespace hx::test
+
+namespace hx::test {
+namespace {
+
+TEST(Sf2Import, SkipsWhatCannotPlayAndBoundsTheZonesOfAPreset) {
+    std::vector<Zone> many;
+    for (int i = 0; i < 1100; ++i)
+        many.push_back(Zone().Range(kSf2KeyRange, i % 128, i % 128).Gen(kSf2SampleId, 0));
+    Imported crowded(OneInstrument(many));
+    EXPECT_EQ(crowded.summary.presets.at(0).notHeld,
+              std::vector<std::string>{"zones past the 1024th"});
+
+    Sf2Builder rom = OneInstrument({Sf2Builder::SampleZone(0)});
+    rom.samples[0].type = 0x8001;
+    Imported fromRom(rom);
+    EXPECT_EQ(fromRom.summary.presets.at(0).notHeld, std::vector<std::string>{"ROM samples"});
+    EXPECT_EQ(fromRom.Patch(0)->GetLayerCount(), 0);
+    EXPECT_EQ(fromRom.summary.samples, 0);
+
+    Sf2Builder silent = OneInstrument({Sf2Builder::SampleZone(0)});
+    silent.samples[0].rate = 0;
+    EXPECT_EQ(Imported(silent).summary.presets.at(0).notHeld,
+              std::vector<std::string>{"unplayable samples"});
+}
+
+} // namespace
+} // namespace hx::test
