@@ -518,7 +518,9 @@ private:
             plan_.wavs.push_back(wav);
             found = wavs_.emplace(wavKey, stem).first;
         }
-        const int level = int(std::lround(LevelDb(Clamp(g[kSf2Attenuation], 0, 1440))));
+        // Banks are balanced on players that take 0.4 of the attenuation generator, as the
+        // hardware the format was made for did; the level follows them.
+        const int level = int(std::lround(LevelDb(0.4 * Clamp(g[kSf2Attenuation], 0, 1440))));
         const bool fixed = g[kSf2ScaleTuning] == 0;
         const std::string refName = found->second +
                                     (level ? " " + std::to_string(level) + " dB" : "") +

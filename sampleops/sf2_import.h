@@ -10,7 +10,9 @@
 //   Hz; a scale tuning of 0 plays at fixed pitch.
 // - Loop: loop modes 1 and 3 keep the loop (offsets applied), mode 0 and 2 play once.
 // - Attenuation (centibels of amplitude) becomes the sample reference's level, converted to
-//   this program's six-decibels-per-doubling scale.
+//   this program's six-decibels-per-doubling scale. Only 0.4 of the generator's value is
+//   taken, as the hardware the format was made for (and the players banks are balanced
+//   on) take it; with the full value, quiet zones come out far too quiet against loud ones.
 // - The volume envelope becomes breakpoints: silence through the delay, a rise in linear
 //   amplitude over the attack, the hold at full level, the decay falling in dB to the
 //   sustain level (floored at -96 dB). The release length is set so that the fall from the

@@ -159,7 +159,9 @@ TEST(Sf2Import, LoopModesAndOffsetsGiveTheLoopAndThePlayedFrames) {
 TEST(Sf2Import, AttenuationBecomesTheSampleLevel) {
     struct Case {
         int instrument, preset, level;
-    } cases[] = {{0, 0, 0}, {60, 0, -6}, {60, 60, -12}, {2000, 0, -144}};
+    };
+    // 0.4 of the attenuation counts: 150 cB is 6 dB; the generator stops at 1440 cB.
+    const Case cases[] = {{0, 0, 0}, {150, 0, -6}, {150, 150, -12}, {2000, 0, -57}};
     for (const Case& c : cases) {
         Imported bank(
             OneInstrument({Zone().Gen(kSf2Attenuation, c.instrument).Gen(kSf2SampleId, 0)},
@@ -289,7 +291,7 @@ TEST(Sf2Import, VelocityRangesBecomeEntriesSplitByCrossfades) {
 TEST(Sf2Import, ZonesShareALayerUnlessTheyOverlapOrDiffer) {
     Imported bank(OneInstrument(
         {Zone().Range(kSf2KeyRange, 0, 59).Gen(kSf2SampleId, 0),
-         Zone().Range(kSf2KeyRange, 60, 127).Gen(kSf2Attenuation, 60).Gen(kSf2SampleId, 0),
+         Zone().Range(kSf2KeyRange, 60, 127).Gen(kSf2Attenuation, 150).Gen(kSf2SampleId, 0),
          Zone().Range(kSf2KeyRange, 50, 70).Gen(kSf2SampleId, 0),
          Zone().Range(kSf2KeyRange, 80, 90).Gen(kSf2VolEnvRelease, 0).Gen(kSf2SampleId, 0)}));
     CPatch* p = bank.Patch(0);
