@@ -202,7 +202,7 @@ TEST(ImportSf2Acceptance, RendersThroughTimGM6mbFollowFluidSynth) {
         EXPECT_EQ(info.status, 0) << file;
         EXPECT_EQ(info.err, "") << file;
     }
-    for (const char* song : {"train_filled_with_cash", "chemistry_lab", "tttheme2"}) {
+    for (const char* song : {"coconut_run2", "ultimate_run", "flying_scotsman"}) {
         const std::string mid = songs + "/" + song + ".mid";
         if (!std::filesystem::exists(mid)) continue;
         const std::string ours = folder.File("ours.wav"), peer = folder.File("peer.wav");
