@@ -34,13 +34,16 @@ int RunDemo(const DemoOptions& o) {
                             {"layers", summary.layers},
                             {"samples", summary.samples},
                             {"patchFile", o.dir + "/Hx.pat"},
+                            {"percussionFile", o.dir + "/" + kDemoPercussionFile},
+                            {"percussionPatches", summary.percussionPatches},
                             {"layerFile", o.dir + "/Hx.lay"},
                             {"song", o.dir + "/demo.mid"}};
         std::cout << j.dump(2) << '\n';
     } else {
         std::cout << "Wrote " << summary.patches << " patches, " << summary.layers << " layers and "
-                  << summary.samples << " samples (Hx.pat, Hx.lay, " << kDemoSampleFolder
-                  << "/) and demo.mid to " << o.dir << '\n';
+                  << summary.samples << " samples (Hx.pat, Hx.lay, " << kDemoSampleFolder << "/), "
+                  << summary.percussionPatches << " percussion patches (" << kDemoPercussionFile
+                  << ") and demo.mid to " << o.dir << '\n';
     }
     return kSuccess;
 }
