@@ -1,6 +1,9 @@
 // harmolith bank demo DIR: writes the default instrument bank (Hx.pat, Hx.lay and their
 // samples, all synthesized) and the demo song into DIR.
+// harmolith bank import-sf2 FILE.sf2 DIR [--bank N] [--name NAME]: converts a SoundFont 2
+// bank (cli/sf2_import_command.cpp).
 #include "cli/command.h"
+#include "cli/sf2_import_command.h"
 #include "demobank/bank.h"
 
 #include <nlohmann/json.hpp>
@@ -31,13 +34,16 @@ int RunDemo(const DemoOptions& o) {
                             {"layers", summary.layers},
                             {"samples", summary.samples},
                             {"patchFile", o.dir + "/Hx.pat"},
+                            {"percussionFile", o.dir + "/" + kDemoPercussionFile},
+                            {"percussionPatches", summary.percussionPatches},
                             {"layerFile", o.dir + "/Hx.lay"},
                             {"song", o.dir + "/demo.mid"}};
         std::cout << j.dump(2) << '\n';
     } else {
         std::cout << "Wrote " << summary.patches << " patches, " << summary.layers << " layers and "
-                  << summary.samples << " samples (Hx.pat, Hx.lay, " << kDemoSampleFolder
-                  << "/) and demo.mid to " << o.dir << '\n';
+                  << summary.samples << " samples (Hx.pat, Hx.lay, " << kDemoSampleFolder << "/), "
+                  << summary.percussionPatches << " percussion patches (" << kDemoPercussionFile
+                  << ") and demo.mid to " << o.dir << '\n';
     }
     return kSuccess;
 }
@@ -52,6 +58,7 @@ void Setup(CLI::App& app) {
         ->required();
     demo->add_flag("--json", options->json, "Report what was written as JSON");
     demo->callback([options] { Finish(RunDemo(*options)); });
+    SetupImportSf2(*bank);
 }
 
 static Registrar reg("bank", 60, &Setup);

@@ -48,7 +48,7 @@ struct RenderOptions {
     bool statsJson = false;
     bool noProfile = false;
     bool breakpoints = false;
-    std::string patch, layer, tracks, start, end, method;
+    std::string patch, layer, percussion, tracks, start, end, method;
     std::optional<int64_t> padding, rate, granularity, buffer, attenuation, bendRange, cache;
     std::optional<int64_t> maxVoices;
     bool mono = false, stereo = false;
@@ -209,6 +209,7 @@ JobValues ConstantsOf(const RenderOptions& o) {
     JobValues v = o.noProfile ? DefaultJobValues() : ReadJobValues(Profile(kProfileName));
     if (!o.patch.empty()) v.patchPath = o.patch;
     if (!o.layer.empty()) v.layerPath = o.layer;
+    if (!o.percussion.empty()) v.percussionPath = o.percussion;
     if (o.rate) v.sampleRate = uint32_t(Checked("--rate", JobKey::OutputSampleRate, *o.rate, 1));
     if (o.mono) v.stereo = 0;
     if (o.stereo) v.stereo = 1;
@@ -386,6 +387,10 @@ int Render(const RenderOptions& o) {
         CliPrompts::FileInContext file(messages, doc.PatchPath());
         doc.LoadPatchFile();
     }
+    if (!doc.PercussionPath().empty()) {
+        CliPrompts::FileInContext file(messages, doc.PercussionPath());
+        doc.LoadPercussionFile();
+    }
     {
         CliPrompts::FileInContext file(messages, o.song);
         if (!doc.OnOpenDocument(o.song)) return LoadFailed(o.song);
@@ -493,6 +498,9 @@ void Setup(CLI::App& app) {
                     "Patch file (.pat) (default: the profile's, else Hx.pat beside the program)");
     cmd->add_option("--layer", o->layer,
                     "Layer file (.lay) (default: the profile's, else Hx.lay beside the program)");
+    cmd->add_option("--percussion", o->percussion,
+                    "Percussion patch file (.pat): channel 10 takes its patches from it "
+                    "(default: the profile's, else none)");
     cmd->add_option("--tracks", o->tracks,
                     "Tracks to render, such as 1,3-5 (with "
                     "--breakpoints: the breakpoint tracks; default: all)");

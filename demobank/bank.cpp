@@ -194,11 +194,22 @@ bool WriteDemoBank(const std::string& dir, DemoBankSummary& summary, std::string
         w.patches.SetPatch(program, MakePatch(program));
         ++w.summary.patches;
     }
+    // The percussion patch file: the kit as the standard kit (program 0) and under the
+    // program the demo song's drum track chooses, so that the song plays its drums the same
+    // way with it as without it.
+    CPatchDoc drums;
+    for (int program : {0, kDemoDrumProgram}) {
+        std::unique_ptr<CPatch> kit = MakePatch(kDemoDrumProgram);
+        if (program == 0) kit->name = "Standard Kit";
+        drums.SetPatch(program, std::move(kit));
+        ++w.summary.percussionPatches;
+    }
     std::string reason;
     const std::string lay = JoinPath(dir, "Hx.lay"), pat = JoinPath(dir, "Hx.pat");
+    const std::string kits = JoinPath(dir, kDemoPercussionFile);
     const std::string song = JoinPath(dir, "demo.mid");
     if (!w.layers.SaveFile(lay, &reason) || !w.patches.SaveFile(pat, &reason) ||
-        !WriteDemoSong(song, &reason)) {
+        !drums.SaveFile(kits, &reason) || !WriteDemoSong(song, &reason)) {
         if (error) *error = "could not write the bank in " + dir + ": " + reason;
         return false;
     }

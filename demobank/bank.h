@@ -2,7 +2,7 @@
 // layers that map them across the keyboard (one sample per octave, so no note is shifted by
 // more than half an octave; the drum kit plays fixed-pitch sounds), and a patch for each of
 // the 128 General MIDI programs, written with the demo song into one folder:
-//   DIR/Hx.pat, DIR/Hx.lay, DIR/samples/*.wav, DIR/demo.mid
+//   DIR/Hx.pat, DIR/Hx.lay, DIR/Hx-drums.pat, DIR/samples/*.wav, DIR/demo.mid
 // Sample paths are stored relative to DIR ("samples/piano_soft_060.wav"); the layer document
 // looks for a relative path in the current directory first and then beside the layer file,
 // so the bank plays from DIR, from its parent or from anywhere else.
@@ -16,7 +16,14 @@ struct DemoBankSummary {
     int patches = 0;
     int layers = 0;
     int samples = 0;
+    int percussionPatches = 0; // in the percussion patch file
 };
+
+// The percussion patch file for channel 10 ("Percussion patch file" in the settings), and
+// the program that the demo song's drum track chooses (the kit in Hx.pat, and a kit in the
+// percussion patch file beside the standard kit at program 0).
+inline constexpr const char* kDemoPercussionFile = "Hx-drums.pat";
+inline constexpr int kDemoDrumProgram = 118;
 
 inline constexpr const char* kDemoSampleFolder = "samples";
 

@@ -1,5 +1,7 @@
 #include "demobank/song.h"
 
+#include "demobank/bank.h"
+
 #include "engine/midi_writer.h"
 #include "platform/atomic_file.h"
 
@@ -257,7 +259,7 @@ MidiTrackWriter Drums(const std::vector<Bar>& bars) {
         kTomHigh = 50
     };
     MidiTrackWriter t;
-    Setup(t, "Drums", ch, 118, 122, 64);
+    Setup(t, "Drums", ch, kDemoDrumProgram, 122, 64);
     for (std::size_t b = 0; b < bars.size(); ++b) {
         const Bar& bar = bars[b];
         const uint32_t eighth = kBeat / 2;

@@ -97,6 +97,11 @@ void CTovoDoc::Go() {
         UserPrompts().Show("A valid layer file was not specified in Settings.", Icon::Exclamation);
         return;
     }
+    if (!percussionPath_.empty() && !percussionDoc_) {
+        UserPrompts().Show("A valid percussion patch file was not specified in Settings.",
+                           Icon::Exclamation);
+        return;
+    }
     busy_ = 1;
     if (pump_) pump_(); // the command states show the running job
     std::fill(std::begin(progress_), std::end(progress_), 0u);

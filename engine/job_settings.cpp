@@ -47,6 +47,8 @@ const JobSetting kTable[kJobSettingCount] = {
     {K::EndBeat, "", "EndBeat", T::Int, 1, 1, 999999, "", "End beat"},
     {K::EndTick, "", "EndTick", T::Int, 0, 0, 999999, "", "End tick"},
     {K::EotPadding, "", "EotPadding", T::Unsigned, 1000, 0, kU32Max, "", "EOT padding (ms)"},
+    // Empty: channel 10 takes its patches from the patch file like every other channel.
+    {K::PercussionPath, kFiles, "PercussionPath", T::String, 0, 0, 0, "", "Percussion patch file"},
 };
 
 } // namespace

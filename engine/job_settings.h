@@ -1,5 +1,5 @@
 // The table of the renderer's job settings: the values stored in the "Hx" profile (sections
-// "Constants" and "Defaults") and the job values that are never stored (the range and the
+// "Constants", "Defaults" and "Files") and the job values that are never stored (the range and the
 // EOT padding), each with its type, default and accepted range. Reading the profile, the
 // settings sheet's field checks and the command line's flags all use this one table.
 #pragma once
@@ -41,6 +41,7 @@ enum class JobKey : int {
     EndBeat,
     EndTick,
     EotPadding,
+    PercussionPath,
     Count
 };
 
@@ -62,6 +63,7 @@ struct JobSetting {
 constexpr const char* kProfileName = "Hx";
 constexpr const char* kConstants = "Constants";
 constexpr const char* kDefaults = "Defaults";
+constexpr const char* kFiles = "Files";
 
 // The whole table, in the order of the enum.
 const JobSetting* JobSettings();

@@ -17,6 +17,7 @@ template <class Number, class Text> JobValues Collect(Number number, Text text) 
     v.outputPath = text(JobKey::OutPath);
     v.patchPath = text(JobKey::PatchPath);
     v.layerPath = text(JobKey::LayerPath);
+    v.percussionPath = text(JobKey::PercussionPath);
     v.cacheLimit = uint32_t(number(JobKey::MaximumSampleCache));
     v.bufferSize = uint32_t(number(JobKey::OutputBufferSize));
     v.sampleRate = uint32_t(number(JobKey::OutputSampleRate));
@@ -55,6 +56,7 @@ JobValues JobValuesOf(const CTovoDoc& doc) {
     v.outputPath = doc.OutputPath();
     v.patchPath = doc.PatchPath();
     v.layerPath = doc.LayerPath();
+    v.percussionPath = doc.PercussionPath();
     v.trackMask = doc.TrackMask();
     v.trackMode = doc.TrackMode();
     Mbt start = doc.StartMbt(), end = doc.EndMbt();
@@ -93,6 +95,10 @@ void ApplyJobValues(CTovoDoc& doc, const JobValues& v) {
     if (v.patchPath != doc.PatchPath()) {
         doc.SetPatchPath(v.patchPath);
         doc.LoadPatchFile();
+    }
+    if (v.percussionPath != doc.PercussionPath()) {
+        doc.SetPercussionPath(v.percussionPath);
+        doc.LoadPercussionFile();
     }
 
     // 5. A job without an output file plays in real time.

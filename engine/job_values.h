@@ -15,6 +15,8 @@ class Profile;
 struct JobValues {
     // Files
     std::string outputPath, patchPath, layerPath;
+    // Empty: channel 10 plays from the patch file; else its patches come from this one.
+    std::string percussionPath;
     // Tracks
     uint64_t trackMask = 0;
     int trackMode = 0;
@@ -34,7 +36,7 @@ struct JobValues {
 
 // The built-in values of the settings table (bank paths in the program folder).
 JobValues DefaultJobValues();
-// The values stored in the profile ("Constants" and "Defaults"), each missing or
+// The values stored in the profile ("Constants", "Defaults" and "Files"), each missing or
 // out-of-range one replaced by its default.
 JobValues ReadJobValues(const Profile& profile);
 // The document's current values.

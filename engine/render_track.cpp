@@ -25,6 +25,7 @@ void CTovoDoc::ResetReplay(TrackReplay& r, bool clearWrites) {
     CPatch* first = patchDoc_ ? patchDoc_->GetPatch(0, true) : nullptr;
     r.next = 0;
     std::fill(std::begin(r.patch), std::end(r.patch), first);
+    if (percussionDoc_) r.patch[9] = percussionDoc_->GetPatch(0, true);
     std::fill(std::begin(r.bend), std::end(r.bend), int16_t(0));
     std::fill(std::begin(r.pressure), std::end(r.pressure), uint8_t(0));
     if (clearWrites) {
@@ -120,7 +121,7 @@ void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t f
             }
             break;
         case 0xC:
-            r.patch[n] = patchDoc_->GetPatch(e.data1 & 0xFF, true);
+            r.patch[n] = PatchDocFor(n)->GetPatch(e.data1 & 0xFF, true);
             break;
         case 0xD:
             channelPressure_[n] = r.pressure[n] = uint8_t(e.data1);

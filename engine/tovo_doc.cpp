@@ -39,6 +39,7 @@ CTovoDoc::CTovoDoc(const JobValues& v, Bank bank) {
     outputPath_ = v.outputPath;
     patchPath_ = v.patchPath;
     layerPath_ = v.layerPath;
+    percussionPath_ = v.percussionPath;
     maximumSampleCache_ = v.cacheLimit;
     outputBufferSize_ = v.bufferSize;
     outputSampleRate_ = v.sampleRate;
@@ -54,12 +55,14 @@ CTovoDoc::CTovoDoc(const JobValues& v, Bank bank) {
     if (bank == Bank::Skip) return;
     if (!layerPath_.empty()) LoadLayerFile();
     if (!patchPath_.empty()) LoadPatchFile();
+    if (!percussionPath_.empty()) LoadPercussionFile();
 }
 
 CTovoDoc::~CTovoDoc() {
     // Voices borrow samples of the layer document: they go first.
     activeVoices_.Free();
     patchDoc_.reset();
+    percussionDoc_.reset();
     layerDoc_.reset();
 }
 
@@ -165,6 +168,12 @@ void CTovoDoc::SetBank(std::unique_ptr<CLayerDoc> layers, std::unique_ptr<CPatch
 void CTovoDoc::LoadPatchFile() {
     patchDoc_.reset();
     patchDoc_.reset(::hx::LoadPatchFile(patchPath_).release());
+}
+
+void CTovoDoc::LoadPercussionFile() {
+    percussionDoc_.reset();
+    if (!percussionPath_.empty())
+        percussionDoc_.reset(::hx::LoadPatchFile(percussionPath_).release());
 }
 
 } // namespace hx

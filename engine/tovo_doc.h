@@ -112,7 +112,13 @@ public:
     void LoadPatchFile();
     // Takes over a bank built in memory in place of the bank files (the paths stay).
     void SetBank(std::unique_ptr<CLayerDoc> layers, std::unique_ptr<CPatchDoc> patches);
+    void LoadPercussionFile(); // none while the path is empty
+    // The patch document that serves a channel (0-based; 9 is channel 10).
+    CPatchDoc* PatchDocFor(int channel) const {
+        return channel == 9 && percussionDoc_ ? percussionDoc_.get() : patchDoc_.get();
+    }
     CPatchDoc* PatchDoc() const { return patchDoc_.get(); }
+    CPatchDoc* PercussionDoc() const { return percussionDoc_.get(); } // null when none
     CLayerDoc* LayerDoc() const { return layerDoc_.get(); }
 
     // ---- job commands (go.cpp) ----
@@ -179,6 +185,10 @@ public:
     void SetOutputPath(std::string p) { outputPath_ = std::move(p); }
     void SetLayerPath(std::string p) { layerPath_ = std::move(p); }
     void SetPatchPath(std::string p) { patchPath_ = std::move(p); }
+    // The percussion patch file: when set, notes on channel 10 take their patch from it by
+    // the channel's program number, and the patch file no longer serves that channel.
+    const std::string& PercussionPath() const { return percussionPath_; }
+    void SetPercussionPath(std::string p) { percussionPath_ = std::move(p); }
     void SetSoundOn(bool on) { soundOn_ = on ? 1 : 0; }
 
     int TrackMode() const { return trackMode_; }
@@ -270,6 +280,8 @@ private:
     std::string outputPath_;
     std::string layerPath_;
     std::string patchPath_;
+    std::string percussionPath_;
+    TovoPtr<CPatchDoc> percussionDoc_; // loaded from percussionPath_ when it is set
     int trackMode_ = 0;
     uint64_t trackMask_ = 0; // bit n is track n
     uint32_t startSample_ = 0;

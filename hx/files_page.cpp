@@ -18,6 +18,8 @@ CFilesPage::CFilesPage(SheetValues& values, QWidget* parent)
     output_ = new QLineEdit(this);
     patch_ = new QLineEdit(this);
     layer_ = new QLineEdit(this);
+    percussion_ = new QLineEdit(this);
+    percussion_->setObjectName(QStringLiteral("editPercussion"));
     output_->setObjectName(QStringLiteral("edit4130"));
     patch_->setObjectName(QStringLiteral("edit4109"));
     layer_->setObjectName(QStringLiteral("edit4110"));
@@ -37,6 +39,8 @@ CFilesPage::CFilesPage(SheetValues& values, QWidget* parent)
          QStringLiteral("PATCH Files (*.pat)")},
         {"Layer (.LAY)", layer_, "button4113", QStringLiteral("Select Sample File"),
          QStringLiteral("LAYER Files (*.lay)")},
+        {"Percussion patch file", percussion_, "buttonPercussion",
+         QStringLiteral("Select Percussion Patch File"), QStringLiteral("PATCH Files (*.pat)")},
     };
     int r = 0;
     for (const Row& row : rows) {
@@ -71,6 +75,7 @@ void CFilesPage::Exchange(FieldExchange& dx) {
     dx.Text(output_, values_.outputPath);
     dx.Text(patch_, values_.patchPath);
     dx.Text(layer_, values_.layerPath);
+    dx.Text(percussion_, values_.percussionPath);
 }
 
 void CFilesPage::Browse(QLineEdit* edit, const QString& title, const QString& filter) {

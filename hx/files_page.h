@@ -1,5 +1,5 @@
-// The Files page: the output WAV file, the patch file and the layer file, each with a
-// Browse button.
+// The Files page: the output WAV file, the patch file, the layer file and the percussion
+// patch file (left empty, channel 10 plays from the patch file), each with a Browse button.
 #pragma once
 
 #include "hx/sheet_page.h"
@@ -17,6 +17,7 @@ public:
     QLineEdit* OutputEdit() const { return output_; }
     QLineEdit* PatchEdit() const { return patch_; }
     QLineEdit* LayerEdit() const { return layer_; }
+    QLineEdit* PercussionEdit() const { return percussion_; }
 
 protected:
     void Exchange(FieldExchange& dx) override;
@@ -27,6 +28,7 @@ private:
     QLineEdit* output_;
     QLineEdit* patch_;
     QLineEdit* layer_;
+    QLineEdit* percussion_;
 };
 
 } // namespace hx::ui

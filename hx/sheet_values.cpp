@@ -9,7 +9,7 @@ namespace {
 
 void WriteDefault(JobKey id, const std::string& value) {
     Profile profile(kProfileName);
-    profile.WriteString(kDefaults, GetJobSetting(id).key, value);
+    profile.WriteString(GetJobSetting(id).section, GetJobSetting(id).key, value);
 }
 
 } // namespace
@@ -26,6 +26,8 @@ void ApplySheet(CTovoDoc& doc, const SheetValues& v) {
         WriteDefault(JobKey::OutPath, TrimBlanks(v.outputPath));
     if (v.layerPath != doc.LayerPath()) WriteDefault(JobKey::LayerPath, v.layerPath);
     if (v.patchPath != doc.PatchPath()) WriteDefault(JobKey::PatchPath, v.patchPath);
+    if (v.percussionPath != doc.PercussionPath())
+        WriteDefault(JobKey::PercussionPath, v.percussionPath);
     ApplyJobValues(doc, v);
     doc.WriteConstants();
 }

@@ -20,7 +20,7 @@ PACKAGES=(
   sox xvfb xauth
 )
 # The "bench" group: other synthesizers, their SoundFont and the songs to compare on.
-BENCH_PACKAGES=(fluidsynth timidity timgm6mb-soundfont openttd-openmsx planetblupi-music-midi bc)
+BENCH_PACKAGES=(fluidsynth timidity timgm6mb-soundfont openttd-openmsx planetblupi-music-midi bc python3)
 for group in "$@"; do
   case $group in
   bench) PACKAGES+=("${BENCH_PACKAGES[@]}") ;;

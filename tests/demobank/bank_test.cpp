@@ -444,3 +444,68 @@ TEST_F(DemoBank, DemoSongRendersCleanlyThroughTheBank) {
 
 } // namespace
 } // namespace hx::test
+
+namespace hx::test {
+namespace {
+
+class DemoPercussion : public ::testing::Test {
+protected:
+    static std::string File(const std::string& name) {
+        return std::string(HARMOLITH_BIN_DIR) + "/" + name;
+    }
+};
+
+TEST_F(DemoPercussion, TheKitIsTheStandardKitAndTheSongsDrumProgram) {
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    auto kits = LoadPatchFile(File(demobank::kDemoPercussionFile));
+    ASSERT_TRUE(kits);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+    auto patches = LoadPatchFile(File("Hx.pat"));
+    ASSERT_TRUE(patches);
+    const CPatch* melodic = patches->GetPatch(demobank::kDemoDrumProgram, false);
+    ASSERT_NE(melodic, nullptr);
+    for (int program : {0, demobank::kDemoDrumProgram}) {
+        const CPatch* kit = kits->GetPatch(program, false);
+        ASSERT_NE(kit, nullptr) << program;
+        ASSERT_EQ(kit->GetLayerCount(), 1) << program;
+        EXPECT_EQ(kit->GetLayer(0)->layerName, melodic->GetLayer(0)->layerName) << program;
+    }
+    EXPECT_EQ(kits->GetPatch(0, false)->name, "Standard Kit");
+    EXPECT_EQ(kits->Patches().size(), 2u);
+}
+
+// Rendered with the percussion patch file, the demo song's drums (on channel 10) come from
+// it; they are the same kit, so the render is the same, note for note.
+TEST_F(DemoPercussion, TheSongRendersTheSameThroughThePercussionFile) {
+    TempFolder folder;
+    RecordingPrompts prompts;
+    ScopedPrompts scope(prompts);
+    std::vector<std::string> audio;
+    std::vector<uint32_t> notes;
+    for (const std::string& percussion : {std::string(), File(demobank::kDemoPercussionFile)}) {
+        CTovoDoc doc(CTovoDoc::Bank::Skip);
+        doc.SetPatchPath(File("Hx.pat"));
+        doc.SetLayerPath(File("Hx.lay"));
+        doc.SetPercussionPath(percussion);
+        doc.LoadLayerFile();
+        doc.LoadPatchFile();
+        doc.LoadPercussionFile();
+        EXPECT_EQ(doc.PercussionDoc() != nullptr, !percussion.empty());
+        ASSERT_TRUE(doc.OnOpenDocument(File("demo.mid")));
+        const std::string out = folder.File(std::to_string(audio.size()) + ".wav");
+        doc.SetOutputPath(out);
+        doc.Job().showStatistics = false;
+        doc.Go();
+        ASSERT_TRUE(doc.Job().ran);
+        audio.push_back(ReadFile(out));
+        notes.push_back(doc.NotesCounter());
+    }
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(notes[0], notes[1]);
+    EXPECT_GT(notes[0], 100u);
+    EXPECT_TRUE(audio[0] == audio[1]);
+}
+
+} // namespace
+} // namespace hx::test

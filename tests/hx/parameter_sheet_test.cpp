@@ -341,6 +341,30 @@ TEST_F(ParameterSheetTest, NewBankPathsAreLoadedAndABlankOutputTurnsSoundOn) {
     EXPECT_EQ(profile.GetString(kDefaults, "OutPath", "unset"), "");
 }
 
+TEST_F(ParameterSheetTest, ThePercussionPatchFileIsLoadedStoredAndCleared) {
+    const std::string kits = doc_->PatchPath(); // any patch file serves as one
+    RunSettings([&](CParameterSheet& sheet) {
+        EXPECT_EQ(Text(sheet.FilesPage()->PercussionEdit()), QString()); // empty by default
+        sheet.FilesPage()->PercussionEdit()->setText(QString::fromStdString(kits));
+        ClickOk(sheet);
+    });
+    EXPECT_EQ(doc_->PercussionPath(), kits);
+    ASSERT_NE(doc_->PercussionDoc(), nullptr);
+    EXPECT_EQ(doc_->PatchDocFor(9), doc_->PercussionDoc());
+    EXPECT_EQ(doc_->PatchDocFor(0), doc_->PatchDoc());
+    EXPECT_EQ(Profile(kProfileName).GetString(hx::kFiles, "PercussionPath", ""), kits);
+
+    RunSettings([&](CParameterSheet& sheet) {
+        EXPECT_EQ(Text(sheet.FilesPage()->PercussionEdit()).toStdString(), kits);
+        sheet.FilesPage()->PercussionEdit()->setText(QString());
+        ClickOk(sheet);
+    });
+    EXPECT_EQ(doc_->PercussionDoc(), nullptr);
+    EXPECT_EQ(doc_->PatchDocFor(9), doc_->PatchDoc());
+    EXPECT_EQ(Profile(kProfileName).GetString(hx::kFiles, "PercussionPath", "unset"), "");
+    EXPECT_TRUE(prompts_.Texts().empty());
+}
+
 TEST_F(ParameterSheetTest, TracksPageListsTracksAndSetsTheMask) {
     struct Case {
         int tracks; // beside the conductor track
