@@ -1,8 +1,7 @@
 // Resampling routines. Each routine walks the source position in blocks: a scalar pass
-// steps the position and records the frame index and fraction of every output frame, a
-// second pass fetches the source frames (unchecked when the whole block lies inside the
-// audio, checked near its ends), and a third pass does the arithmetic in straight loops
-// over small stack arrays, which the compiler vectorizes.
+// steps the position and records the frame index and fraction of every output frame, then
+// one loop per block fetches the source frames and does the arithmetic (unchecked when the
+// whole block lies inside the audio, checked near its ends).
 //
 // The position is kept as a whole frame index plus a 64-bit binary fraction, which is at
 // least as fine as an extended-precision fraction in [0, 1): after each output frame the
@@ -73,7 +72,6 @@ struct Stepper {
         i += stepWhole + (next < f ? 1 : 0);
         f = next;
     }
-    double FractionDouble() const { return static_cast<double>(f) * 0x1p-64; }
     // Rounded once to the nearest float: halving with the dropped bit kept as a sticky bit
     // gives a signed value that converts in one instruction with the same rounding.
     float FractionFloat() const {
@@ -116,14 +114,29 @@ int OutputChannels(const ResampleRequest& r) {
 struct NoFraction {};
 
 // Records the frame index and (in the routine's precision) the fraction of the next n
-// output frames.
+// output frames. The linear routines keep the 64-bit fraction itself (std::uint64_t) and
+// convert it where they use it.
 template <class Frac> void Walk(Stepper& st, int n, std::int64_t* idx, Frac* frac) {
     for (int k = 0; k < n; ++k) {
         idx[k] = st.i;
-        if constexpr (std::is_same_v<Frac, double>) frac[k] = st.FractionDouble();
+        if constexpr (std::is_same_v<Frac, std::uint64_t>) frac[k] = st.f;
         if constexpr (std::is_same_v<Frac, float>) frac[k] = st.FractionFloat();
         st.Advance();
     }
+}
+
+// A 64-bit binary fraction as a double, rounded once to nearest as a direct conversion
+// rounds: both halves convert exactly, the high one's scaling is exact, so the sum is the
+// only rounding. Converting from signed 64-bit values needs no test of the top bit.
+inline double FractionOf(std::uint64_t f) {
+    const double hi = static_cast<double>(static_cast<std::int64_t>(f >> 32));
+    const double lo = static_cast<double>(static_cast<std::int64_t>(f & 0xffffffffu));
+    return (hi * 0x1p32 + lo) * 0x1p-64;
+}
+
+// (1 - f) * a + f * b in double precision, rounded to single.
+inline float Lerp(double f, float a, float b) {
+    return static_cast<float>((1.0 - f) * a + f * b);
 }
 
 // True when frames idx[k] .. idx[k] + extra of every k lie inside the audio (the indices
@@ -151,17 +164,6 @@ void Fetch(const ResampleRequest& r, const std::int64_t* idx, int n, bool inside
         for (int k = 0; k < n; ++k)
             out[k] = At(s, frames, idx[k] + offset, stride, channel);
     }
-}
-
-// v[k] := (1 - f) * a + f * b in double precision, rounded to single, in place in a.
-void Blend(int n, const double* frac, float* a, const float* b) {
-    for (int k = 0; k < n; ++k)
-        a[k] = static_cast<float>((1.0 - frac[k]) * a[k] + frac[k] * b[k]);
-}
-
-void Put(int n, const float* v, float* out) {
-    for (int k = 0; k < n; ++k)
-        out[k] = v[k];
 }
 
 void PutTwice(int n, const float* v, float* out) {
@@ -280,30 +282,64 @@ const std::array<float, kSincTableSize - 1>& SincDifferenceTable() {
 
 void ResampleLinearMono(const ResampleRequest& r) noexcept {
     const bool twice = OutputChannels(r) == 2;
-    Run<double>(r, r.step, [&](int n, const std::int64_t* idx, const double* frac, float* out) {
-        float a[kBlock], b[kBlock];
-        const bool inside = Inside(idx, n, FrameCount(r), 1);
-        Fetch(r, idx, n, inside, 1, 0, 0, a);
-        Fetch(r, idx, n, inside, 1, 0, 1, b);
-        Blend(n, frac, a, b);
-        twice ? PutTwice(n, a, out) : Put(n, a, out);
-    });
+    const std::int64_t frames = FrameCount(r);
+    const std::int16_t* s = r.source;
+    Run<std::uint64_t>(
+        r, r.step, [&](int n, const std::int64_t* idx, const std::uint64_t* frac, float* out) {
+            if (Inside(idx, n, frames, 1)) {
+                if (twice) {
+                    for (int k = 0; k < n; ++k)
+                        out[2 * k] = out[2 * k + 1] =
+                            Lerp(FractionOf(frac[k]), s[idx[k]], s[idx[k] + 1]);
+                } else {
+                    for (int k = 0; k < n; ++k)
+                        out[k] = Lerp(FractionOf(frac[k]), s[idx[k]], s[idx[k] + 1]);
+                }
+                return;
+            }
+            const int stride = twice ? 2 : 1;
+            for (int k = 0; k < n; ++k) {
+                const float v = Lerp(FractionOf(frac[k]), At(s, frames, idx[k], 1, 0),
+                                     At(s, frames, idx[k] + 1, 1, 0));
+                out[stride * k] = v;
+                out[stride * k + stride - 1] = v;
+            }
+        });
 }
 
 void ResampleLinearStereo(const ResampleRequest& r) noexcept {
     const bool both = OutputChannels(r) == 2;
-    Run<double>(r, r.step, [&](int n, const std::int64_t* idx, const double* frac, float* out) {
-        float left[kBlock], right[kBlock], next[kBlock];
-        const bool inside = Inside(idx, n, FrameCount(r), 1);
-        Fetch(r, idx, n, inside, 2, 0, 0, left);
-        Fetch(r, idx, n, inside, 2, 0, 1, next);
-        Blend(n, frac, left, next);
-        if (!both) return Put(n, left, out);
-        Fetch(r, idx, n, inside, 2, 1, 0, right);
-        Fetch(r, idx, n, inside, 2, 1, 1, next);
-        Blend(n, frac, right, next);
-        PutPair(n, left, right, out);
-    });
+    const std::int64_t frames = FrameCount(r);
+    const std::int16_t* s = r.source;
+    Run<std::uint64_t>(
+        r, r.step, [&](int n, const std::int64_t* idx, const std::uint64_t* frac, float* out) {
+            if (Inside(idx, n, frames, 1)) {
+                if (both) {
+                    for (int k = 0; k < n; ++k) {
+                        const double f = FractionOf(frac[k]);
+                        const std::int16_t* p = s + 2 * idx[k];
+                        out[2 * k] = Lerp(f, p[0], p[2]);
+                        out[2 * k + 1] = Lerp(f, p[1], p[3]);
+                    }
+                } else {
+                    for (int k = 0; k < n; ++k)
+                        out[k] = Lerp(FractionOf(frac[k]), s[2 * idx[k]], s[2 * idx[k] + 2]);
+                }
+                return;
+            }
+            for (int k = 0; k < n; ++k) {
+                const double f = FractionOf(frac[k]);
+                const float left =
+                    Lerp(f, At(s, frames, idx[k], 2, 0), At(s, frames, idx[k] + 1, 2, 0));
+                if (!both) {
+                    out[k] = left;
+                    continue;
+                }
+                out[2 * k] = left;
+                out[2 * k + 1] =
+                    Lerp(f, At(s, frames, idx[k], 2, 1), At(s, frames, idx[k] + 1, 2, 1));
+            }
+        });
 }
 
 void ResampleDropMono(const ResampleRequest& r) noexcept {
