@@ -213,6 +213,7 @@ void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json) {
     j["notes"] = doc.NotesCounter();
     j["mem"] = doc.MemoryCounter();
     j["stolen"] = job.stolenVoices;
+    j["voiceFrames"] = job.voiceFrames;
     std::cout << j.dump() << '\n';
 }
 
@@ -299,8 +300,9 @@ void Setup(CLI::App& app) {
                     "sounded longest");
     cmd->add_flag("--no-profile", o->noProfile, "Use the built-in settings, not the profile's");
     cmd->add_flag("-q,--quiet", o->quiet, "No progress display");
-    cmd->add_flag("--stats-json", o->statsJson,
-                  "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen");
+    cmd->add_flag(
+        "--stats-json", o->statsJson,
+        "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen, voiceFrames");
     cmd->callback([o] { Finish(Render(*o)); });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/tovo_doc.h"
 
 #include "engine/active_voice.h"
+#include "engine/render_job.h"
 #include "objects/sample_doc.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct MixSetup {
     double loopBendFactor; // 2^(bend range / 24)
     ResampleRoutine routine;
     DiagnosticQueue* diagnostics;
+    uint64_t voiceFrames; // frames produced in this call
     VoiceBlock block;
 };
 
@@ -154,6 +156,7 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
             return;
         }
         ProduceFrames(v, m, k, step);
+        m.voiceFrames += uint64_t(k);
         n -= k;
         const float* voice = m.voiceBuffer;
         for (int64_t left = k; left > 0;) {
@@ -184,6 +187,7 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
     m.attenuation = attenuationFactor_;
     m.loopBendFactor = std::pow(2.0, double(bendRange_) / 24.0);
     m.diagnostics = &diagnostics_;
+    m.voiceFrames = 0;
     m.block.bendRange = bendRange_;
     m.block.stereo = stereoOut_;
     for (CActiveVoice* v = activeVoices_.First(); v; v = activeVoices_.Next(v)) {
@@ -197,6 +201,7 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
         MixOneVoice(*v, m, mixPosition, frames);
         if (v->remaining == 0) activeVoices_.Finish(v);
     }
+    Job().voiceFrames += m.voiceFrames;
 }
 
 } // namespace hx
