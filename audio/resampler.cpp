@@ -280,7 +280,11 @@ const std::array<float, kSincTableSize - 1>& SincDifferenceTable() {
     return g_tables.d;
 }
 
-void ResampleLinearMono(const ResampleRequest& r) noexcept {
+// The linear routines carry most of a render. They are built twice, for the base
+// instruction set and for AVX2, and the loader picks the one the processor runs; AVX2 brings
+// wider registers and gathers but no fused multiply-add, so both give the same results.
+__attribute__((target_clones("avx2", "default"))) void
+ResampleLinearMono(const ResampleRequest& r) noexcept {
     const bool twice = OutputChannels(r) == 2;
     const std::int64_t frames = FrameCount(r);
     const std::int16_t* s = r.source;
@@ -307,7 +311,8 @@ void ResampleLinearMono(const ResampleRequest& r) noexcept {
         });
 }
 
-void ResampleLinearStereo(const ResampleRequest& r) noexcept {
+__attribute__((target_clones("avx2", "default"))) void
+ResampleLinearStereo(const ResampleRequest& r) noexcept {
     const bool both = OutputChannels(r) == 2;
     const std::int64_t frames = FrameCount(r);
     const std::int16_t* s = r.source;
