@@ -3,6 +3,7 @@
 // written back to the profile). Progress goes to stderr on a terminal, the statistics to
 // stdout. Ctrl-C stops the render; the output file is then finished and valid.
 #include "cli/command.h"
+#include "cli/render_batch.h"
 #include "cli/terminal.h"
 
 #include "engine/job_settings.h"
@@ -30,6 +31,8 @@ namespace {
 
 struct RenderOptions {
     std::string song;
+    std::vector<std::string> songs; // more than one: a batch
+    int jobs = 0;
     std::string output;
     bool noFile = false;
     bool overlay = false;
@@ -269,7 +272,10 @@ void Setup(CLI::App& app) {
     auto o = std::make_shared<RenderOptions>();
     CLI::App* cmd = app.add_subcommand("render", "Render a MIDI file through the instrument bank "
                                                  "to a WAV file and/or the sound card");
-    cmd->add_option("song", o->song, "Standard MIDI file to render")->required();
+    cmd->add_option("song", o->songs,
+                    "Standard MIDI file(s) to render; several go to a WAV file each")
+        ->required();
+    cmd->add_option("--jobs", o->jobs, "Songs rendered at a time (default: the cores)");
     cmd->add_option("-o,--output", o->output,
                     "Output WAV file (default: the profile's OutPath, else SONG.wav here)");
     cmd->add_flag("--no-file", o->noFile, "Render without an output file (with --play: listen)");
@@ -303,7 +309,13 @@ void Setup(CLI::App& app) {
     cmd->add_flag(
         "--stats-json", o->statsJson,
         "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen, voiceFrames");
-    cmd->callback([o] { Finish(Render(*o)); });
+    cmd->callback([o] {
+        if (o->songs.size() > 1)
+            return Finish(RenderBatch({o->songs, o->output, o->jobs, o->quiet, o->noFile},
+                                      ForwardedRenderArgs(o->songs)));
+        o->song = o->songs.front();
+        Finish(Render(*o));
+    });
 }
 
 Registrar reg("render", 10, &Setup);
