@@ -24,6 +24,7 @@ struct MixSetup {
     double loopBendFactor; // 2^(bend range / 24)
     ResampleRoutine routine;
     DiagnosticQueue* diagnostics;
+    VoiceRouting routing; // of the voice being mixed, for the whole call
     uint64_t voiceFrames; // frames produced in this call
     VoiceBlock block;
 };
@@ -119,7 +120,7 @@ int64_t FramesAvailable(CActiveVoice& v, MixSetup& m, double& step, int64_t avai
     m.block.right = &right;
     m.block.ratio = &ratio;
     m.block.useLoopRatio = v.looped;
-    v.BlockParameters(m.block);
+    v.BlockParameters(m.block, m.routing);
     step = double(ratio);
     if (!(step > 0.0)) return 0;
     return FrameCount(std::floor(double(avail) / step));
@@ -166,7 +167,7 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
             m.block.right = &r;
             m.block.ratio = &ratio;
             m.block.useLoopRatio = v.looped;
-            v.BlockParameters(m.block);
+            v.BlockParameters(m.block, m.routing);
             v.remaining -= uint32_t(g);
             AddGranule(mix, voice, g, m.channels, l * m.attenuation, r * m.attenuation);
             mix += g * m.channels;
@@ -198,6 +199,8 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
         m.block.controllers = controllers_[v->channel & 15];
         m.block.bend = pitchBend_[v->channel & 15];
         m.block.pressure = channelPressure_[v->channel & 15];
+        // The channel's controllers, bend and pressure stand still during this call.
+        m.routing = v->Routing(m.block);
         MixOneVoice(*v, m, mixPosition, frames);
         if (v->remaining == 0) activeVoices_.Finish(v);
     }
