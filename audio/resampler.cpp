@@ -22,6 +22,10 @@
 #include <mutex>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace hx {
 
 namespace {
@@ -280,6 +284,50 @@ const std::array<float, kSincTableSize - 1>& SincDifferenceTable() {
     return g_tables.d;
 }
 
+#if defined(__x86_64__)
+namespace {
+// Mono source into two output channels, the usual case of a render, four frames at a time
+// with AVX2: one 32-bit gather per frame reads the frame and the next one, the fractions
+// convert as FractionOf converts them (each 32-bit half through the exponent of 2^52, exact),
+// and the arithmetic is FractionOf's and Lerp's, operation for operation (AVX2 has no fused
+// multiply-add, so nothing is contracted). The caller checks that every frame and the next
+// lie inside the audio.
+__attribute__((target("avx2"))) void LinearMonoTwiceAvx2(const std::int16_t* s, int n,
+                                                         const std::int64_t* idx,
+                                                         const std::uint64_t* frac, float* out) {
+    const __m256i magic = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256i low = _mm256_set1_epi64x(0xffffffff);
+    const __m256d two52 = _mm256_set1_pd(0x1p52);
+    const __m256d two32 = _mm256_set1_pd(0x1p32);
+    const __m256d twoM64 = _mm256_set1_pd(0x1p-64);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const auto* base = reinterpret_cast<const int*>(s);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx + k));
+        const __m128i pair = _mm256_i64gather_epi32(base, i, 2);
+        const __m256d a = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pair, 16), 16));
+        const __m256d b = _mm256_cvtepi32_pd(_mm_srai_epi32(pair, 16));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frac + k));
+        const __m256d hi = _mm256_sub_pd(
+            _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(f, 32), magic)), two52);
+        const __m256d lo = _mm256_sub_pd(
+            _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(f, low), magic)), two52);
+        const __m256d fr = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(hi, two32), lo), twoM64);
+        const __m256d v =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(one, fr), a), _mm256_mul_pd(fr, b));
+        const __m128 w = _mm256_cvtpd_ps(v);
+        _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(w, w));
+        _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(w, w));
+    }
+    for (; k < n; ++k)
+        out[2 * k] = out[2 * k + 1] = Lerp(FractionOf(frac[k]), s[idx[k]], s[idx[k] + 1]);
+}
+
+const bool g_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+} // namespace
+#endif
+
 // The linear routines carry most of a render. They are built twice, for the base
 // instruction set and for AVX2, and the loader picks the one the processor runs; AVX2 brings
 // wider registers and gathers but no fused multiply-add, so both give the same results.
@@ -291,6 +339,9 @@ ResampleLinearMono(const ResampleRequest& r) noexcept {
     Run<std::uint64_t>(
         r, r.step, [&](int n, const std::int64_t* idx, const std::uint64_t* frac, float* out) {
             if (Inside(idx, n, frames, 1)) {
+#if defined(__x86_64__)
+                if (twice && g_avx2) return LinearMonoTwiceAvx2(s, n, idx, frac, out);
+#endif
                 if (twice) {
                     for (int k = 0; k < n; ++k)
                         out[2 * k] = out[2 * k + 1] =
