@@ -424,6 +424,71 @@ void ResampleDropStereo(const ResampleRequest& r) noexcept {
 // Windowed-sinc interpolation. The taps are scaled by 2c so that a constant signal comes
 // out at its own level, as with the other two methods, whatever the step. A stereo source
 // into one output channel gives half the left plus half the right sum.
+#if defined(__x86_64__)
+namespace {
+constexpr int kLanes = 8;
+
+// True when the taps of frames placed[0 .. 7] may be summed by SumsAvx2: every tap frame
+// and, for a mono source, the one after it (its gather reads 32 bits) lies inside the audio.
+bool LanesFit(const Taps* placed, std::int64_t frames, bool stereo) {
+    if (frames >= (std::int64_t{1} << 30)) return false;
+    for (int l = 0; l < kLanes; ++l) {
+        const Taps& taps = placed[l];
+        if (taps.count <= 0) continue;
+        if (taps.first < 0 || taps.first + taps.count + (stereo ? 0 : 1) > frames) return false;
+    }
+    return true;
+}
+
+// The tap sums of eight output frames at once, one frame per lane, each lane adding its
+// taps in SumMono's (or SumStereo's) order with the same operations: coefficient from the
+// tables, product rounded, then added; a lane whose taps have ended keeps its sum. A lane
+// without taps sums to 0, as the scalar routine leaves it.
+__attribute__((target("avx2"))) void SumsAvx2(const std::int16_t* s, const Taps* placed, float t,
+                                              bool stereo, float* left, float* right) {
+    alignas(32) int first[kLanes], count[kLanes];
+    alignas(32) float start[kLanes];
+    int most = 0;
+    for (int l = 0; l < kLanes; ++l) {
+        first[l] = placed[l].count > 0 ? static_cast<int>(placed[l].first) : 0;
+        count[l] = placed[l].count > 0 ? static_cast<int>(placed[l].count) : 0;
+        start[l] = placed[l].x;
+        most = std::max(most, count[l]);
+    }
+    const __m256i firsts = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+    const __m256i counts = _mm256_load_si256(reinterpret_cast<const __m256i*>(count));
+    const __m256i lastEntry = _mm256_set1_epi32(kSincTableSize - 1);
+    const __m256 step = _mm256_set1_ps(t);
+    const auto* base = reinterpret_cast<const int*>(s);
+    __m256 x = _mm256_load_ps(start);
+    __m256 sumL = _mm256_setzero_ps(), sumR = _mm256_setzero_ps();
+    for (int j = 0; j < most; ++j) {
+        const __m256i tap = _mm256_set1_epi32(j);
+        const __m256i active = _mm256_cmpgt_epi32(counts, tap);
+        __m256i k = _mm256_cvttps_epi32(x);
+        k = _mm256_min_epi32(_mm256_max_epi32(k, _mm256_setzero_si256()), lastEntry);
+        const __m256 table = _mm256_i32gather_ps(g_tables.t.data(), k, 4);
+        const __m256 slope = _mm256_i32gather_ps(g_tables.dPadded.data(), k, 4);
+        const __m256 g =
+            _mm256_add_ps(table, _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(k)), slope));
+        const __m256i frame = _mm256_add_epi32(firsts, tap);
+        const __m256i raw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, frame, active,
+                                                        stereo ? 4 : 2);
+        const __m256 mask = _mm256_castsi256_ps(active);
+        const __m256 l = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16));
+        sumL = _mm256_blendv_ps(sumL, _mm256_add_ps(sumL, _mm256_mul_ps(l, g)), mask);
+        if (stereo) {
+            const __m256 r = _mm256_cvtepi32_ps(_mm256_srai_epi32(raw, 16));
+            sumR = _mm256_blendv_ps(sumR, _mm256_add_ps(sumR, _mm256_mul_ps(r, g)), mask);
+        }
+        x = _mm256_add_ps(x, step);
+    }
+    _mm256_storeu_ps(left, sumL);
+    _mm256_storeu_ps(right, sumR);
+}
+} // namespace
+#endif
+
 void ResampleBandlimited(const ResampleRequest& r) noexcept {
     const float step = static_cast<float>(r.step);
     const Kernel kernel = MakeKernel(step);
@@ -436,10 +501,24 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
         Taps placed[kBlock];
         for (int k = 0; k < n; ++k)
             placed[k] = PlaceTaps(kernel, idx[k], frac[k], frames);
+        float lanesL[kBlock], lanesR[kBlock];
+        int vectored = 0; // frames whose sums are in lanesL and lanesR
+#if defined(__x86_64__)
+        if (g_avx2) {
+            while (vectored + kLanes <= n && LanesFit(placed + vectored, frames, stereo)) {
+                SumsAvx2(r.source, placed + vectored, kernel.t, stereo, lanesL + vectored,
+                         lanesR + vectored);
+                vectored += kLanes;
+            }
+        }
+#endif
         for (int k = 0; k < n; ++k) {
             const Taps& taps = placed[k];
             float left = 0.0f, right = 0.0f;
-            if (taps.count > 0 && stereo) {
+            if (k < vectored) {
+                left = lanesL[k];
+                right = stereo ? lanesR[k] : 0.0f;
+            } else if (taps.count > 0 && stereo) {
                 SumStereo(r.source + 2 * taps.first, taps, kernel.t, left, right);
             } else if (taps.count > 0) {
                 left = SumMono(r.source + taps.first, taps, kernel.t);
