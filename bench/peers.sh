@@ -92,7 +92,7 @@ mkdir -p "$work/batch"
 t0=$(date +%s.%N)
 vf=$("$harmolith" render "${songs[@]}" -o "$work/batch" --replace -q --no-profile --method "$method" \
       --jobs "$cores" --stats-json 2>/dev/null | sed -n 's/.*"voiceFrames": *\([0-9]*\).*/\1/p' |
-      awk '{ s += $1 } END { print s + 0 }')
+      awk '{ s += $1 } END { printf "%.0f\n", s }')
 t1=$(date +%s.%N)
 wall=$(echo "$t1 - $t0" | bc -l)
 printf 'batch on %d cores: %d songs in %.2f s, %.1f M voice-frames/s, %.1f M per core\n' "$cores" \
