@@ -15,6 +15,7 @@
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -194,8 +195,13 @@ int RenderBatch(const BatchOptions& o, const std::vector<std::string>& childArgs
         }
         progress.Show(done, running.size(), failed);
         if (running.empty()) continue;
+        // Waits for the next song to end, redrawing the display's clock meanwhile.
         int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
+        const pid_t pid = waitpid(-1, &status, WNOHANG);
+        if (pid == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         if (pid < 0) {
             if (errno == EINTR) continue;
             break;
