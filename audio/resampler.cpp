@@ -1,8 +1,7 @@
 // Resampling routines. Each routine walks the source position in blocks: a scalar pass
-// steps the position and records the frame index and fraction of every output frame, a
-// second pass fetches the source frames (unchecked when the whole block lies inside the
-// audio, checked near its ends), and a third pass does the arithmetic in straight loops
-// over small stack arrays, which the compiler vectorizes.
+// steps the position and records the frame index and fraction of every output frame, then
+// one loop per block fetches the source frames and does the arithmetic (unchecked when the
+// whole block lies inside the audio, checked near its ends).
 //
 // The position is kept as a whole frame index plus a 64-bit binary fraction, which is at
 // least as fine as an extended-precision fraction in [0, 1): after each output frame the
@@ -22,6 +21,10 @@
 #include <cmath>
 #include <mutex>
 #include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace hx {
 
@@ -73,7 +76,6 @@ struct Stepper {
         i += stepWhole + (next < f ? 1 : 0);
         f = next;
     }
-    double FractionDouble() const { return static_cast<double>(f) * 0x1p-64; }
     // Rounded once to the nearest float: halving with the dropped bit kept as a sticky bit
     // gives a signed value that converts in one instruction with the same rounding.
     float FractionFloat() const {
@@ -116,14 +118,29 @@ int OutputChannels(const ResampleRequest& r) {
 struct NoFraction {};
 
 // Records the frame index and (in the routine's precision) the fraction of the next n
-// output frames.
+// output frames. The linear routines keep the 64-bit fraction itself (std::uint64_t) and
+// convert it where they use it.
 template <class Frac> void Walk(Stepper& st, int n, std::int64_t* idx, Frac* frac) {
     for (int k = 0; k < n; ++k) {
         idx[k] = st.i;
-        if constexpr (std::is_same_v<Frac, double>) frac[k] = st.FractionDouble();
+        if constexpr (std::is_same_v<Frac, std::uint64_t>) frac[k] = st.f;
         if constexpr (std::is_same_v<Frac, float>) frac[k] = st.FractionFloat();
         st.Advance();
     }
+}
+
+// A 64-bit binary fraction as a double, rounded once to nearest as a direct conversion
+// rounds: both halves convert exactly, the high one's scaling is exact, so the sum is the
+// only rounding. Converting from signed 64-bit values needs no test of the top bit.
+inline double FractionOf(std::uint64_t f) {
+    const double hi = static_cast<double>(static_cast<std::int64_t>(f >> 32));
+    const double lo = static_cast<double>(static_cast<std::int64_t>(f & 0xffffffffu));
+    return (hi * 0x1p32 + lo) * 0x1p-64;
+}
+
+// (1 - f) * a + f * b in double precision, rounded to single.
+inline float Lerp(double f, float a, float b) {
+    return static_cast<float>((1.0 - f) * a + f * b);
 }
 
 // True when frames idx[k] .. idx[k] + extra of every k lie inside the audio (the indices
@@ -151,17 +168,6 @@ void Fetch(const ResampleRequest& r, const std::int64_t* idx, int n, bool inside
         for (int k = 0; k < n; ++k)
             out[k] = At(s, frames, idx[k] + offset, stride, channel);
     }
-}
-
-// v[k] := (1 - f) * a + f * b in double precision, rounded to single, in place in a.
-void Blend(int n, const double* frac, float* a, const float* b) {
-    for (int k = 0; k < n; ++k)
-        a[k] = static_cast<float>((1.0 - frac[k]) * a[k] + frac[k] * b[k]);
-}
-
-void Put(int n, const float* v, float* out) {
-    for (int k = 0; k < n; ++k)
-        out[k] = v[k];
 }
 
 void PutTwice(int n, const float* v, float* out) {
@@ -278,32 +284,118 @@ const std::array<float, kSincTableSize - 1>& SincDifferenceTable() {
     return g_tables.d;
 }
 
-void ResampleLinearMono(const ResampleRequest& r) noexcept {
-    const bool twice = OutputChannels(r) == 2;
-    Run<double>(r, r.step, [&](int n, const std::int64_t* idx, const double* frac, float* out) {
-        float a[kBlock], b[kBlock];
-        const bool inside = Inside(idx, n, FrameCount(r), 1);
-        Fetch(r, idx, n, inside, 1, 0, 0, a);
-        Fetch(r, idx, n, inside, 1, 0, 1, b);
-        Blend(n, frac, a, b);
-        twice ? PutTwice(n, a, out) : Put(n, a, out);
-    });
+#if defined(__x86_64__)
+namespace {
+// Mono source into two output channels, the usual case of a render, four frames at a time
+// with AVX2: one 32-bit gather per frame reads the frame and the next one, the fractions
+// convert as FractionOf converts them (each 32-bit half through the exponent of 2^52, exact),
+// and the arithmetic is FractionOf's and Lerp's, operation for operation (AVX2 has no fused
+// multiply-add, so nothing is contracted). The caller checks that every frame and the next
+// lie inside the audio.
+__attribute__((target("avx2"))) void LinearMonoTwiceAvx2(const std::int16_t* s, int n,
+                                                         const std::int64_t* idx,
+                                                         const std::uint64_t* frac, float* out) {
+    const __m256i magic = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256i low = _mm256_set1_epi64x(0xffffffff);
+    const __m256d two52 = _mm256_set1_pd(0x1p52);
+    const __m256d two32 = _mm256_set1_pd(0x1p32);
+    const __m256d twoM64 = _mm256_set1_pd(0x1p-64);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const auto* base = reinterpret_cast<const int*>(s);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx + k));
+        const __m128i pair = _mm256_i64gather_epi32(base, i, 2);
+        const __m256d a = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pair, 16), 16));
+        const __m256d b = _mm256_cvtepi32_pd(_mm_srai_epi32(pair, 16));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frac + k));
+        const __m256d hi = _mm256_sub_pd(
+            _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(f, 32), magic)), two52);
+        const __m256d lo = _mm256_sub_pd(
+            _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(f, low), magic)), two52);
+        const __m256d fr = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(hi, two32), lo), twoM64);
+        const __m256d v =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(one, fr), a), _mm256_mul_pd(fr, b));
+        const __m128 w = _mm256_cvtpd_ps(v);
+        _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(w, w));
+        _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(w, w));
+    }
+    for (; k < n; ++k)
+        out[2 * k] = out[2 * k + 1] = Lerp(FractionOf(frac[k]), s[idx[k]], s[idx[k] + 1]);
 }
 
-void ResampleLinearStereo(const ResampleRequest& r) noexcept {
+const bool g_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+} // namespace
+#endif
+
+// The linear routines carry most of a render. They are built twice, for the base
+// instruction set and for AVX2, and the loader picks the one the processor runs; AVX2 brings
+// wider registers and gathers but no fused multiply-add, so both give the same results.
+__attribute__((target_clones("avx2", "default"))) void
+ResampleLinearMono(const ResampleRequest& r) noexcept {
+    const bool twice = OutputChannels(r) == 2;
+    const std::int64_t frames = FrameCount(r);
+    const std::int16_t* s = r.source;
+    Run<std::uint64_t>(
+        r, r.step, [&](int n, const std::int64_t* idx, const std::uint64_t* frac, float* out) {
+            if (Inside(idx, n, frames, 1)) {
+#if defined(__x86_64__)
+                if (twice && g_avx2) return LinearMonoTwiceAvx2(s, n, idx, frac, out);
+#endif
+                if (twice) {
+                    for (int k = 0; k < n; ++k)
+                        out[2 * k] = out[2 * k + 1] =
+                            Lerp(FractionOf(frac[k]), s[idx[k]], s[idx[k] + 1]);
+                } else {
+                    for (int k = 0; k < n; ++k)
+                        out[k] = Lerp(FractionOf(frac[k]), s[idx[k]], s[idx[k] + 1]);
+                }
+                return;
+            }
+            const int stride = twice ? 2 : 1;
+            for (int k = 0; k < n; ++k) {
+                const float v = Lerp(FractionOf(frac[k]), At(s, frames, idx[k], 1, 0),
+                                     At(s, frames, idx[k] + 1, 1, 0));
+                out[stride * k] = v;
+                out[stride * k + stride - 1] = v;
+            }
+        });
+}
+
+__attribute__((target_clones("avx2", "default"))) void
+ResampleLinearStereo(const ResampleRequest& r) noexcept {
     const bool both = OutputChannels(r) == 2;
-    Run<double>(r, r.step, [&](int n, const std::int64_t* idx, const double* frac, float* out) {
-        float left[kBlock], right[kBlock], next[kBlock];
-        const bool inside = Inside(idx, n, FrameCount(r), 1);
-        Fetch(r, idx, n, inside, 2, 0, 0, left);
-        Fetch(r, idx, n, inside, 2, 0, 1, next);
-        Blend(n, frac, left, next);
-        if (!both) return Put(n, left, out);
-        Fetch(r, idx, n, inside, 2, 1, 0, right);
-        Fetch(r, idx, n, inside, 2, 1, 1, next);
-        Blend(n, frac, right, next);
-        PutPair(n, left, right, out);
-    });
+    const std::int64_t frames = FrameCount(r);
+    const std::int16_t* s = r.source;
+    Run<std::uint64_t>(
+        r, r.step, [&](int n, const std::int64_t* idx, const std::uint64_t* frac, float* out) {
+            if (Inside(idx, n, frames, 1)) {
+                if (both) {
+                    for (int k = 0; k < n; ++k) {
+                        const double f = FractionOf(frac[k]);
+                        const std::int16_t* p = s + 2 * idx[k];
+                        out[2 * k] = Lerp(f, p[0], p[2]);
+                        out[2 * k + 1] = Lerp(f, p[1], p[3]);
+                    }
+                } else {
+                    for (int k = 0; k < n; ++k)
+                        out[k] = Lerp(FractionOf(frac[k]), s[2 * idx[k]], s[2 * idx[k] + 2]);
+                }
+                return;
+            }
+            for (int k = 0; k < n; ++k) {
+                const double f = FractionOf(frac[k]);
+                const float left =
+                    Lerp(f, At(s, frames, idx[k], 2, 0), At(s, frames, idx[k] + 1, 2, 0));
+                if (!both) {
+                    out[k] = left;
+                    continue;
+                }
+                out[2 * k] = left;
+                out[2 * k + 1] =
+                    Lerp(f, At(s, frames, idx[k], 2, 1), At(s, frames, idx[k] + 1, 2, 1));
+            }
+        });
 }
 
 void ResampleDropMono(const ResampleRequest& r) noexcept {
@@ -332,6 +424,71 @@ void ResampleDropStereo(const ResampleRequest& r) noexcept {
 // Windowed-sinc interpolation. The taps are scaled by 2c so that a constant signal comes
 // out at its own level, as with the other two methods, whatever the step. A stereo source
 // into one output channel gives half the left plus half the right sum.
+#if defined(__x86_64__)
+namespace {
+constexpr int kLanes = 8;
+
+// True when the taps of frames placed[0 .. 7] may be summed by SumsAvx2: every tap frame
+// and, for a mono source, the one after it (its gather reads 32 bits) lies inside the audio.
+bool LanesFit(const Taps* placed, std::int64_t frames, bool stereo) {
+    if (frames >= (std::int64_t{1} << 30)) return false;
+    for (int l = 0; l < kLanes; ++l) {
+        const Taps& taps = placed[l];
+        if (taps.count <= 0) continue;
+        if (taps.first < 0 || taps.first + taps.count + (stereo ? 0 : 1) > frames) return false;
+    }
+    return true;
+}
+
+// The tap sums of eight output frames at once, one frame per lane, each lane adding its
+// taps in SumMono's (or SumStereo's) order with the same operations: coefficient from the
+// tables, product rounded, then added; a lane whose taps have ended keeps its sum. A lane
+// without taps sums to 0, as the scalar routine leaves it.
+__attribute__((target("avx2"))) void SumsAvx2(const std::int16_t* s, const Taps* placed, float t,
+                                              bool stereo, float* left, float* right) {
+    alignas(32) int first[kLanes], count[kLanes];
+    alignas(32) float start[kLanes];
+    int most = 0;
+    for (int l = 0; l < kLanes; ++l) {
+        first[l] = placed[l].count > 0 ? static_cast<int>(placed[l].first) : 0;
+        count[l] = placed[l].count > 0 ? static_cast<int>(placed[l].count) : 0;
+        start[l] = placed[l].x;
+        most = std::max(most, count[l]);
+    }
+    const __m256i firsts = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+    const __m256i counts = _mm256_load_si256(reinterpret_cast<const __m256i*>(count));
+    const __m256i lastEntry = _mm256_set1_epi32(kSincTableSize - 1);
+    const __m256 step = _mm256_set1_ps(t);
+    const auto* base = reinterpret_cast<const int*>(s);
+    __m256 x = _mm256_load_ps(start);
+    __m256 sumL = _mm256_setzero_ps(), sumR = _mm256_setzero_ps();
+    for (int j = 0; j < most; ++j) {
+        const __m256i tap = _mm256_set1_epi32(j);
+        const __m256i active = _mm256_cmpgt_epi32(counts, tap);
+        __m256i k = _mm256_cvttps_epi32(x);
+        k = _mm256_min_epi32(_mm256_max_epi32(k, _mm256_setzero_si256()), lastEntry);
+        const __m256 table = _mm256_i32gather_ps(g_tables.t.data(), k, 4);
+        const __m256 slope = _mm256_i32gather_ps(g_tables.dPadded.data(), k, 4);
+        const __m256 g =
+            _mm256_add_ps(table, _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(k)), slope));
+        const __m256i frame = _mm256_add_epi32(firsts, tap);
+        const __m256i raw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, frame, active,
+                                                        stereo ? 4 : 2);
+        const __m256 mask = _mm256_castsi256_ps(active);
+        const __m256 l = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16));
+        sumL = _mm256_blendv_ps(sumL, _mm256_add_ps(sumL, _mm256_mul_ps(l, g)), mask);
+        if (stereo) {
+            const __m256 r = _mm256_cvtepi32_ps(_mm256_srai_epi32(raw, 16));
+            sumR = _mm256_blendv_ps(sumR, _mm256_add_ps(sumR, _mm256_mul_ps(r, g)), mask);
+        }
+        x = _mm256_add_ps(x, step);
+    }
+    _mm256_storeu_ps(left, sumL);
+    _mm256_storeu_ps(right, sumR);
+}
+} // namespace
+#endif
+
 void ResampleBandlimited(const ResampleRequest& r) noexcept {
     const float step = static_cast<float>(r.step);
     const Kernel kernel = MakeKernel(step);
@@ -344,10 +501,24 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
         Taps placed[kBlock];
         for (int k = 0; k < n; ++k)
             placed[k] = PlaceTaps(kernel, idx[k], frac[k], frames);
+        float lanesL[kBlock], lanesR[kBlock];
+        int vectored = 0; // frames whose sums are in lanesL and lanesR
+#if defined(__x86_64__)
+        if (g_avx2) {
+            while (vectored + kLanes <= n && LanesFit(placed + vectored, frames, stereo)) {
+                SumsAvx2(r.source, placed + vectored, kernel.t, stereo, lanesL + vectored,
+                         lanesR + vectored);
+                vectored += kLanes;
+            }
+        }
+#endif
         for (int k = 0; k < n; ++k) {
             const Taps& taps = placed[k];
             float left = 0.0f, right = 0.0f;
-            if (taps.count > 0 && stereo) {
+            if (k < vectored) {
+                left = lanesL[k];
+                right = stereo ? lanesR[k] : 0.0f;
+            } else if (taps.count > 0 && stereo) {
                 SumStereo(r.source + 2 * taps.first, taps, kernel.t, left, right);
             } else if (taps.count > 0) {
                 left = SumMono(r.source + taps.first, taps, kernel.t);

@@ -5,9 +5,11 @@
 # TimGM6mb SoundFont. Runs alternate between the programs, all on one core; per song it
 # prints the median wall time of each and the ratios, then the voice-frames the renders
 # played per second beside the ceiling of an interpolate-and-accumulate kernel measured on
-# this machine (bench/roofline_bench.cpp).
+# this machine (bench/roofline_bench.cpp). "best/hm" is the faster peer's time over
+# harmolith's. Last, every song at once through `harmolith render --jobs` on all cores: the
+# voice-frames per second of the machine and per core.
 #
-#   bench/peers.sh [BUILD_DIR]        RUNS=5 CORE=0 METHOD=linear|bandlimited
+#   bench/peers.sh [BUILD_DIR]        RUNS=5 CORE=0 METHOD=linear|bandlimited SONGS=...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -21,7 +23,8 @@ harmolith=$build/bin/harmolith
 bench=$build/bench/harmolith_bench
 [ -x "$harmolith" ] || { echo "peers: build first (make build): $harmolith is missing" >&2; exit 1; }
 sf2=/usr/share/sounds/sf2/TimGM6mb.sf2
-songs=(/usr/share/games/openttd/baseset/openmsx/*.mid)
+# SONGS="a.mid b.mid" renders those instead (while trying a change).
+read -r -a songs <<< "${SONGS:-$(echo /usr/share/games/openttd/baseset/openmsx/*.mid)}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,7 +45,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "one core (taskset -c $core), $runs runs each, alternating; harmolith method: $method"
-printf '%-32s %10s %10s %10s %8s %8s\n' song harmolith fluidsynth timidity "fs/hm" "tm/hm"
+printf '%-32s %10s %10s %10s %8s %8s %8s\n' song harmolith fluidsynth timidity "fs/hm" "tm/hm" \
+    "best/hm"
 frames_total=0
 time_total=0
 for song in "${songs[@]}"; do
@@ -55,8 +59,9 @@ for song in "${songs[@]}"; do
     h=$(tr ' ' '\n' <<< "${times[harmolith]}" | grep . | median)
     f=$(tr ' ' '\n' <<< "${times[fluidsynth]}" | grep . | median)
     t=$(tr ' ' '\n' <<< "${times[timidity]}" | grep . | median)
-    printf '%-32s %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx\n' "$(basename "$song")" "$h" "$f" "$t" \
-        "$(echo "$f / $h" | bc -l)" "$(echo "$t / $h" | bc -l)"
+    best=$(printf '%s\n%s\n' "$f" "$t" | sort -g | head -1)
+    printf '%-32s %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx %7.2fx\n' "$(basename "$song")" "$h" "$f" "$t" \
+        "$(echo "$f / $h" | bc -l)" "$(echo "$t / $h" | bc -l)" "$(echo "$best / $h" | bc -l)"
     # The voice-frames this song's render played (when the statistics report them).
     vf=$("$harmolith" render "$song" -o "$work/h.wav" --replace -q --no-profile --method "$method" \
           --stats-json 2>/dev/null | sed -n 's/.*"voiceFrames": *\([0-9]*\).*/\1/p')
@@ -81,4 +86,16 @@ if [ -x "$bench" ]; then
 else
     echo "ceiling: $bench is missing (configure with -DHARMOLITH_BENCH=ON)"
 fi
+# All songs at once, one process per core.
+cores=$(nproc)
+mkdir -p "$work/batch"
+t0=$(date +%s.%N)
+vf=$("$harmolith" render "${songs[@]}" -o "$work/batch" --replace -q --no-profile --method "$method" \
+      --jobs "$cores" --stats-json 2>/dev/null | sed -n 's/.*"voiceFrames": *\([0-9]*\).*/\1/p' |
+      awk '{ s += $1 } END { printf "%.0f\n", s }')
+t1=$(date +%s.%N)
+wall=$(echo "$t1 - $t0" | bc -l)
+printf 'batch on %d cores: %d songs in %.2f s, %.1f M voice-frames/s, %.1f M per core\n' "$cores" \
+    "${#songs[@]}" "$wall" "$(echo "$vf / $wall / 1000000" | bc -l)" \
+    "$(echo "$vf / $wall / 1000000 / $cores" | bc -l)"
 echo "took $(( $(date +%s) - begin )) s"

@@ -4,7 +4,8 @@
 // costs per output frame. Source positions of a span are computed first (a serial chain of
 // additions), then the gather, interpolation and accumulation run as one loop the compiler
 // vectorizes. Reported as voice-frames per second ("voice_frames/s"), the unit of the
-// render's statistics, on one core.
+// render's statistics, on one core. Built also for x86-64-v3 (AVX2 and FMA), picked at load
+// time where the processor has it, so the ceiling is the machine's, not the base ISA's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,10 +31,9 @@ const std::vector<std::int16_t>& Source() {
 }
 
 // One voice's span: positions first, then interpolate and accumulate.
-__attribute__((noinline)) void Span(const std::int16_t* __restrict source, double& position,
-                                    double step, float gainL, float gainR,
-                                    std::int32_t* __restrict index, float* __restrict fraction,
-                                    float* __restrict out) {
+__attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
+Span(const std::int16_t* __restrict source, double& position, double step, float gainL, float gainR,
+     std::int32_t* __restrict index, float* __restrict fraction, float* __restrict out) {
     double p = position;
     for (int i = 0; i < kSpan; ++i) {
         const auto whole = static_cast<std::int32_t>(p);

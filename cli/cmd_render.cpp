@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/load_failure.h"
 #include "cli/output_rules.h"
+#include "cli/render_batch.h"
 #include "cli/resample_method.h"
 #include "cli/terminal.h"
 
@@ -39,6 +40,8 @@ namespace {
 
 struct RenderOptions {
     std::string song;
+    std::vector<std::string> songs; // more than one: a batch
+    int jobs = 0;
     std::string output;
     bool noFile = false;
     bool overlay = false;
@@ -319,6 +322,7 @@ void PrintStatistics(const CTovoDoc& doc, const RenderJob& job, bool json, std::
     j["mem"] = doc.MemoryCounter();
     j["stolen"] = job.stolenVoices;
     j["clipped"] = job.levels.clipped;
+    j["voiceFrames"] = job.voiceFrames;
     out << j.dump() << '\n';
 }
 
@@ -486,10 +490,13 @@ void Setup(CLI::App& app) {
     auto o = std::make_shared<RenderOptions>();
     CLI::App* cmd = app.add_subcommand("render", "Render a MIDI file through the instrument bank "
                                                  "to a WAV file and/or the sound card");
-    cmd->add_option("song", o->song, "Standard MIDI file to render")->required();
-    cmd->add_option(
-        "-o,--output", o->output,
-        "Output WAV file, - for stdout (default: the profile's OutPath, else SONG.wav here)");
+    cmd->add_option("song", o->songs,
+                    "Standard MIDI file(s) to render; several go to a WAV file each")
+        ->required();
+    cmd->add_option("--jobs", o->jobs, "Songs rendered at a time (default: the cores)");
+    cmd->add_option("-o,--output", o->output,
+                    "Output WAV file, - for stdout (default: the profile's OutPath, else "
+                    "SONG.wav here); with several songs, the folder for their files");
     cmd->add_flag("--no-file", o->noFile, "Render without an output file (with --play only)");
     cmd->add_flag("--overlay", o->overlay, "Add the render to an existing output file");
     cmd->add_flag("--replace", o->replace, "Write a new file over an existing output file");
@@ -544,8 +551,14 @@ void Setup(CLI::App& app) {
     cmd->add_flag("-q,--quiet", o->quiet, "No progress display");
     cmd->add_flag("--stats-json", o->statsJson,
                   "Print the statistics as JSON: elapsed, audio, speed, notes, mem, stolen, "
-                  "clipped");
-    cmd->callback([o] { Finish(Render(*o)); });
+                  "clipped, voiceFrames");
+    cmd->callback([o] {
+        if (o->songs.size() > 1)
+            return Finish(RenderBatch({o->songs, o->output, o->jobs, o->quiet, o->noFile},
+                                      ForwardedRenderArgs(o->songs)));
+        o->song = o->songs.front();
+        Finish(Render(*o));
+    });
 }
 
 Registrar reg("render", 10, &Setup);

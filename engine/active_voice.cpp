@@ -119,19 +119,28 @@ void CActiveVoice::Release() {
     sampleDoc = nullptr;
 }
 
+VoiceRouting CActiveVoice::Routing(const VoiceBlock& b) const {
+    VoiceRouting routing;
+    if (continuousRoutings)
+        continuousRoutings->Evaluate(b.controllers, b.bend, b.bendRange, b.pressure, routing.volume,
+                                     routing.pitch);
+    return routing;
+}
+
 void CActiveVoice::BlockParameters(const VoiceBlock& b) {
+    BlockParameters(b, Routing(b));
+}
+
+void CActiveVoice::BlockParameters(const VoiceBlock& b, const VoiceRouting& routing) {
     float left = level;
     float right = rightLevel;
     float r = float(b.useLoopRatio ? loopRatio : ratio);
     float e = envelope.GetLevel(totalDuration - remaining, noteDuration);
     left *= e;
     if (b.stereo) right *= e;
-    float vol = 1.0f, pitch = 1.0f;
-    if (continuousRoutings)
-        continuousRoutings->Evaluate(b.controllers, b.bend, b.bendRange, b.pressure, vol, pitch);
-    left *= vol;
-    if (b.stereo) right *= vol;
-    r *= pitch;
+    left *= routing.volume;
+    if (b.stereo) right *= routing.volume;
+    r *= routing.pitch;
     *b.left = left;
     *b.right = right;
     *b.ratio = r;

@@ -55,6 +55,12 @@ struct VoiceBlock {
     int useLoopRatio = 0;
 };
 
+// The continuous routings' volume and pitch factors for one state of the channel.
+struct VoiceRouting {
+    float volume = 1.0f;
+    float pitch = 1.0f;
+};
+
 // What the mixer notes when a voice cannot advance; shown later as DiagnosticText.
 struct VoiceDiagnostic {
     long loopStart = 0, loopEnd = 0, readPosition = 0;
@@ -81,6 +87,11 @@ public:
     // Current left and right gains (envelope and continuous routings included) and the
     // current resampling ratio.
     void BlockParameters(const VoiceBlock& block);
+    // The same with the routings' factors already evaluated (Routing) for the block's
+    // channel state: they depend on nothing else, so a span between two events, where
+    // that state stands still, evaluates them once.
+    void BlockParameters(const VoiceBlock& block, const VoiceRouting& routing);
+    VoiceRouting Routing(const VoiceBlock& block) const;
     // The message shown when the voice has time left but cannot produce a frame.
     std::string DiagnosticText(long computedFrames) const;
     VoiceDiagnostic Diagnostic(long computedFrames) const; // the same, noted without text

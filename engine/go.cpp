@@ -114,6 +114,7 @@ void CTovoDoc::Go() {
     job.peakSampleBytes = 0;
     job.stolenVoices = 0;
     job.levels = MixLevels{};
+    job.voiceFrames = 0;
     // The resampling routines of this Go, for mono and for stereo samples.
     if (resampleMethod_ < 0 || resampleMethod_ > 2)
         UserPrompts().Show("Internal error: unrecognized resample method", Icon::Exclamation);

@@ -7,6 +7,7 @@
 #include "platform/riff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -243,8 +244,15 @@ bool COutputFile::WriteChunk(const int16_t* buffer, uint32_t bytes, bool voiceFl
         ReportWriteError();
         return false;
     }
+    if constexpr (std::endian::native == std::endian::little) {
+        // The buffer already holds the file's byte order: one write for the whole chunk.
+        if (std::fwrite(buffer, 1, size_t(limit), file_) != limit) {
+            ReportWriteError();
+            return false;
+        }
+    }
     unsigned char raw[4096];
-    uint64_t done = 0;
+    uint64_t done = std::endian::native == std::endian::little ? limit : 0;
     while (done < limit) {
         size_t n = std::min<uint64_t>(sizeof raw, limit - done);
         for (size_t i = 0; i < n; i += 2) {

@@ -56,6 +56,7 @@ struct RenderJob {
     uint64_t peakSampleBytes = 0;  // most bytes of sample audio held at once
     uint64_t stolenVoices = 0;     // voices ended early to make room for a new note
     MixLevels levels;              // of every chunk of the Go
+    uint64_t voiceFrames = 0;      // frames the voices produced and mixed, all voices together
 
     // Where the running pass stands.
     uint32_t passFirst = 0;

@@ -6,6 +6,7 @@
 #include "engine/tovo_doc.h"
 
 #include "engine/active_voice.h"
+#include "engine/render_job.h"
 #include "objects/sample_doc.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ struct MixSetup {
     double loopBendFactor; // 2^(bend range / 24)
     ResampleRoutine routine;
     DiagnosticQueue* diagnostics;
+    VoiceRouting routing; // of the voice being mixed, for the whole call
+    uint64_t voiceFrames; // frames produced in this call
     VoiceBlock block;
 };
 
@@ -49,9 +52,12 @@ void CopyFrames(const CSampleDoc& doc, uint32_t from, int64_t frames, float* __r
     std::fill(out + have * outChannels, out + frames * outChannels, 0.0f);
 }
 
-// Adds g frames of the voice buffer into the mix with one gain per channel.
-void AddGranule(float* __restrict mix, const float* __restrict voice, int g, int channels,
-                float left, float right) {
+// Adds g frames of the voice buffer into the mix with one gain per channel. Built for AVX2
+// as well (wider registers, no fused multiply-add: the same products and sums).
+__attribute__((target_clones("avx2", "default"))) void AddGranule(float* __restrict mix,
+                                                                  const float* __restrict voice,
+                                                                  int g, int channels, float left,
+                                                                  float right) {
     if (channels == 2) {
         for (int j = 0; j < g; ++j) {
             mix[2 * j] += voice[2 * j] * left;
@@ -117,7 +123,7 @@ int64_t FramesAvailable(CActiveVoice& v, MixSetup& m, double& step, int64_t avai
     m.block.right = &right;
     m.block.ratio = &ratio;
     m.block.useLoopRatio = v.looped;
-    v.BlockParameters(m.block);
+    v.BlockParameters(m.block, m.routing);
     step = double(ratio);
     if (!(step > 0.0)) return 0;
     return FrameCount(std::floor(double(avail) / step));
@@ -154,6 +160,7 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
             return;
         }
         ProduceFrames(v, m, k, step);
+        m.voiceFrames += uint64_t(k);
         n -= k;
         const float* voice = m.voiceBuffer;
         for (int64_t left = k; left > 0;) {
@@ -163,7 +170,7 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
             m.block.right = &r;
             m.block.ratio = &ratio;
             m.block.useLoopRatio = v.looped;
-            v.BlockParameters(m.block);
+            v.BlockParameters(m.block, m.routing);
             v.remaining -= uint32_t(g);
             AddGranule(mix, voice, g, m.channels, l * m.attenuation, r * m.attenuation);
             mix += g * m.channels;
@@ -184,6 +191,7 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
     m.attenuation = attenuationFactor_ * outputGain_;
     m.loopBendFactor = std::pow(2.0, double(bendRange_) / 24.0);
     m.diagnostics = &diagnostics_;
+    m.voiceFrames = 0;
     m.block.bendRange = bendRange_;
     m.block.stereo = stereoOut_;
     for (CActiveVoice* v = activeVoices_.First(); v; v = activeVoices_.Next(v)) {
@@ -194,9 +202,12 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
         m.block.controllers = controllers_[v->channel & 15];
         m.block.bend = pitchBend_[v->channel & 15];
         m.block.pressure = channelPressure_[v->channel & 15];
+        // The channel's controllers, bend and pressure stand still during this call.
+        m.routing = v->Routing(m.block);
         MixOneVoice(*v, m, mixPosition, frames);
         if (v->remaining == 0) activeVoices_.Finish(v);
     }
+    Job().voiceFrames += m.voiceFrames;
 }
 
 } // namespace hx

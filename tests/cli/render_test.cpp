@@ -314,6 +314,26 @@ TEST(RenderCommand, DemoSongThroughTheDefaultBank) {
 namespace hx {
 namespace {
 
+TEST(RenderCommand, StatisticsCountTheVoiceFramesTheVoicesMixed) {
+    // Two notes of a 1000-frame one-shot sample, each held longer than the sample: at the
+    // sample's own rate each voice copies all its frames; at half the rate each resamples
+    // trunc(999 / 2) = 499 frames.
+    CliSong s(1);
+    CSample* shot = s.bank.AddSample("Shot", BankBuilder::Constant(1000, 1000));
+    shot->keyTracking = false;
+    s.bank.AddLayer("A")->Map(62, shot);
+    s.bank.Save();
+    MidiBuilder midi = Song(2);
+    midi.Track(1).NoteOn(0, 0, 62, 100).NoteOn(96, 0, 62, 100).NoteOff(200, 0, 62).EndOfTrack();
+    midi.Track(2).EndOfTrack();
+    WriteFile(s.song, midi.Build());
+    for (auto [rate, expected] : {std::pair{"44100", 2000}, std::pair{"22050", 998}}) {
+        CliResult r = RunCli(s.Args({"--no-file", "--play", "--stats-json", "--rate", rate}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["voiceFrames"], expected) << rate;
+    }
+}
+
 TEST(RenderCommand, MaxVoicesEndsTheLongestSoundingVoiceWithAWarning) {
     // Three notes of a long sample, started a quarter apart, sound together.
     CliSong s(1);
