@@ -162,6 +162,7 @@ bool CEnvelopePage::Store(CEnvelope& envelope, int& level) {
     envelope.SetReleaseMs(releaseMs_);
     envelope.SetLinear(0, linearFirstStage_ != 0);
     envelope.SetPoints(curve_->Points()); // both pack time low and level high
+    failedField_ = dx.FailedField();
     return !dx.Failed();
 }
 

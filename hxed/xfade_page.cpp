@@ -76,6 +76,7 @@ bool CXfadePage::Store(CXfade& xfade) {
     ui::FieldExchange dx(ui::FieldExchange::Direction::FromControls);
     Exchange(dx);
     xfade.Set(uint16_t(centre_), uint16_t(width_), curve_);
+    failedField_ = dx.FailedField();
     return !dx.Failed();
 }
 
