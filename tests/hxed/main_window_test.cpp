@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -72,6 +74,37 @@ protected:
         return lines;
     }
     int Windows() { return int(app_->Frame().Area()->subWindowList().size()); }
+
+    // What the user met in a file dialog that AnswerFileDialog answered.
+    struct FileDialogSeen {
+        bool shown = false;
+        QString title;
+        QString folder;
+        QStringList filters;
+    };
+    // Answers the next file dialog: notes what it shows, then chooses path, or cancels when
+    // path is empty.
+    void AnswerFileDialog(const QString& path) {
+        seen_ = {};
+        QTimer::singleShot(0, [this, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            seen_ = {true, dialog->windowTitle(), dialog->directory().absolutePath(),
+                     dialog->nameFilters()};
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+    QString ActivePath() {
+        ed::DocumentWindow* w = app_->Frame().ActiveDocumentWindow();
+        return w ? QString::fromStdString(w->WindowDocument().GetPathName()) : QString();
+    }
+
+    FileDialogSeen seen_;
 
     std::unique_ptr<ed::CEditorApp> app_;
 };
@@ -526,6 +559,128 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowAndAddsARecentFile) {
     EXPECT_FALSE(frame.ActiveDocumentWindow()->WindowDocument().IsModified());
     EXPECT_EQ(app_->Recent().Files().value(0).toStdString(), path);
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(ShellTest, OpenCommandsShowTheirFileDialogAndOpenTheChosenFile) {
+    const QString folder = QString::fromStdString(program_.Path());
+    struct Case {
+        int command;
+        const char* title;
+        const char* file; // empty: the user cancels
+        const char* filter;
+    } cases[] = {
+        {ed::kIdFileOpen, "Open", "song.pat", "PATCH Files (*.pat)"},
+        {ed::kIdFileOpen, "Open", "drum.wav", "WAVE Files (*.wav)"},
+        {ed::kIdFileOpen, "Open", "", "LAYER Files (*.lay)"},
+        {ed::kCmdOpenPatch, "Open Patch File", "song.pat", "Patch Files (*.pat)"},
+        {ed::kCmdOpenPatch, "Open Patch File", "", "Patch Files (*.pat)"},
+        {ed::kCmdOpenWave, "Open Sample File", "drum.wav", "Sample Files (*.wav *.sam)"},
+        {ed::kCmdOpenWave, "Open Sample File", "", "Sample Files (*.wav *.sam)"},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& frame = Start();
+        WritePatchFile("song.pat");
+        WriteWave("drum.wav");
+        const QString chosen = *c.file ? folder + QLatin1Char('/') + c.file : QString();
+        AnswerFileDialog(chosen);
+        frame.Action(c.command)->trigger();
+        ASSERT_TRUE(seen_.shown) << c.title;
+        EXPECT_EQ(seen_.title, QString::fromLatin1(c.title));
+        EXPECT_TRUE(seen_.filters.contains(QString::fromLatin1(c.filter)))
+            << seen_.filters.join(';').toStdString();
+        EXPECT_EQ(Windows(), *c.file ? 1 : 0) << c.title << " " << c.file;
+        EXPECT_EQ(ActivePath(), chosen);
+        if (*c.file) {
+            EXPECT_EQ(app_->Recent().Files().value(0), chosen);
+        }
+        EXPECT_TRUE(prompts_.Texts().empty());
+    }
+}
+
+TEST_F(ShellTest, OpenPatchFileStartsInTheProgramFolder) {
+    CMainFrame& frame = Start();
+    AnswerFileDialog(QString());
+    frame.Action(ed::kCmdOpenPatch)->trigger();
+    ASSERT_TRUE(seen_.shown);
+    EXPECT_EQ(seen_.folder, QFileInfo(QString::fromStdString(program_.Path())).absoluteFilePath());
+}
+
+TEST_F(ShellTest, SaveAsAsksForTheNameAndAddsTheKindsExtension) {
+    struct Case {
+        ed::DocKind kind;
+        const char* typed; // empty: the user cancels
+        const char* saved;
+    } cases[] = {
+        {ed::DocKind::Patch, "strings", "strings.pat"},
+        {ed::DocKind::Wave, "hit", "hit.wav"},
+        {ed::DocKind::Patch, "", ""},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& frame = Start();
+        frame.NewDocument(c.kind)->WindowDocument().SetModifiedFlag();
+        const QString folder = QString::fromStdString(program_.Path()) + QLatin1Char('/');
+        AnswerFileDialog(*c.typed ? folder + c.typed : QString());
+        frame.Action(ed::kIdFileSaveAs)->trigger();
+        ASSERT_TRUE(seen_.shown) << c.typed;
+        EXPECT_EQ(seen_.title, QStringLiteral("Save As"));
+        ed::DocumentWindow* w = frame.ActiveDocumentWindow();
+        ASSERT_TRUE(w);
+        if (*c.saved) {
+            EXPECT_EQ(ActivePath(), folder + c.saved);
+            EXPECT_TRUE(std::filesystem::exists((folder + c.saved).toStdString()));
+            EXPECT_FALSE(w->WindowDocument().IsModified());
+            EXPECT_EQ(frame.Area()->currentSubWindow()->windowTitle(), QString(c.saved));
+        } else {
+            EXPECT_TRUE(ActivePath().isEmpty());
+            EXPECT_TRUE(w->WindowDocument().IsModified()) << "a cancelled Save As keeps the edits";
+        }
+    }
+}
+
+TEST_F(ShellTest, SavingAnUntitledDocumentOnCloseAsksForItsName) {
+    CMainFrame& frame = Start();
+    frame.NewDocument(ed::DocKind::Patch)->WindowDocument().SetModifiedFlag();
+    const QString path = QString::fromStdString(program_.File("kept.pat"));
+    prompts_.Script(Answer::Yes);
+    AnswerFileDialog(path);
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(seen_.shown);
+    EXPECT_EQ(prompts_.Texts(), (std::vector<std::string>{"Save changes to Patch1?"}));
+    EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
+}
+
+TEST_F(ShellTest, CaptionsMarkAModifiedDocument) {
+    struct Case {
+        ed::DocKind kind;
+        const char* title;
+    } cases[] = {
+        {ed::DocKind::Patch, "Patch1"},
+        {ed::DocKind::Wave, "Wave File1"},
+        {ed::DocKind::Layer, "Hx.lay"},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& frame = Start();
+        ed::DocumentWindow* w = c.kind == ed::DocKind::Layer
+                                    ? frame.OpenDocumentFile(program_.File("Hx.lay"))
+                                    : frame.NewDocument(c.kind);
+        ASSERT_TRUE(w) << c.title;
+        QMdiSubWindow* sub = frame.Area()->currentSubWindow();
+        const QString title = QString::fromLatin1(c.title);
+        EXPECT_EQ(sub->windowTitle(), title);
+        w->WindowDocument().SetModifiedFlag();
+        EXPECT_EQ(sub->windowTitle(), title + QLatin1Char('*'));
+        EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral(" - ") + title + '*'))
+            << frame.windowTitle().toStdString();
+        // The question names the document without the mark.
+        prompts_.Clear();
+        prompts_.Script(Answer::Cancel);
+        frame.CloseDocumentWindow(w);
+        EXPECT_EQ(prompts_.Texts(),
+                  (std::vector<std::string>{"Save changes to " + std::string(c.title) + "?"}));
+        w->WindowDocument().SetModifiedFlag(false);
+        EXPECT_EQ(sub->windowTitle(), title);
+        EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral(" - ") + title));
+    }
 }
 
 } // namespace
