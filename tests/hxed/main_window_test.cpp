@@ -7,6 +7,8 @@
 #include "hxed/editor_app.h"
 #include "hxed/main_window.h"
 #include "hxed/preferences_dialog.h"
+#include "hxed/sample_frame.h"
+#include "hxed/wave_view.h"
 #include "platform/profile.h"
 #include "uikit/splash_window.h"
 
@@ -681,6 +683,20 @@ TEST_F(ShellTest, CaptionsMarkAModifiedDocument) {
         EXPECT_EQ(sub->windowTitle(), title);
         EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral(" - ") + title));
     }
+}
+
+TEST_F(ShellTest, ASampleWindowOpensWithRoomForItsWaveform) {
+    CMainFrame& frame = Start();
+    frame.resize(750, 550);
+    ed::DocumentWindow* window = frame.OpenDocumentFile(WriteWave("hit.wav"));
+    ASSERT_TRUE(window);
+    auto* w = qobject_cast<ed::CSampleFrame*>(window->Widget());
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    // Not squeezed to its toolbar and status bar: the waveform can be seen and clicked.
+    EXPECT_GE(w->MainView().height(), 150) << w->MainView().height();
+    EXPECT_GE(w->MainView().width(), 300) << w->MainView().width();
+    EXPECT_LE(frame.Area()->currentSubWindow()->width(), frame.Area()->viewport()->width());
 }
 
 } // namespace
