@@ -157,6 +157,7 @@ void CEnvelopePage::Load(const CEnvelope& envelope, int level) {
 
 bool CEnvelopePage::Store(CEnvelope& envelope, int& level) {
     ui::FieldExchange dx(ui::FieldExchange::Direction::FromControls);
+    dx.BeforeMessage([this] { emit FieldCheckFailing(); });
     Exchange(dx);
     level = level_;
     envelope.SetReleaseMs(releaseMs_);

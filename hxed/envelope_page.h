@@ -34,6 +34,12 @@ public:
     bool Store(CEnvelope& envelope, int& level);
     // The field whose check failed in the last Store; null when it passed.
     QWidget* FailedField() const { return failedField_; }
+
+signals:
+    // A field failed its check in Store; its message comes next.
+    void FieldCheckFailing();
+
+public:
     // Enables the level, release and linear fields; the graph and zoom stay usable.
     void EnableControls(bool enable);
 

@@ -17,6 +17,11 @@ CPatchPropertySheet::CPatchPropertySheet(QWidget* parent)
     addTab(crossfade_, QStringLiteral("Crossfade"));
     addTab(routings_, QStringLiteral("Continuous Routings"));
     setEnabled(false);
+    // A field that fails its check on Apply is shown before its message.
+    connect(envelope_, &CEnvelopePage::FieldCheckFailing, this,
+            [this] { setCurrentWidget(envelope_); });
+    connect(crossfade_, &CXfadePage::FieldCheckFailing, this,
+            [this] { setCurrentWidget(crossfade_); });
 }
 
 CPatchPropertySheet::~CPatchPropertySheet() = default;

@@ -31,6 +31,12 @@ public:
     bool Store(CXfade& xfade);
     // The field whose check failed in the last Store; null when it passed.
     QWidget* FailedField() const { return failedField_; }
+
+signals:
+    // A field failed its check in Store; its message comes next.
+    void FieldCheckFailing();
+
+public:
     void EnableControls(bool enable);
 
 private:

@@ -193,9 +193,22 @@ TEST_F(PatchFormTest, AFailedPageCheckStillStoresTheOtherPagesAndShowsThatPage) 
         sheet.RoutingsPage()->Load(routings);
         Type(sheet.EnvelopePage()->findChild<QLineEdit*>("edit467"), c.level);
         Type(sheet.CrossfadePage()->findChild<QLineEdit*>("edit277"), c.centre);
-        prompts_.Clear();
-        Form().ApplyLayer();
-        EXPECT_EQ(prompts_.Texts(), (std::vector<std::string>{c.message})) << c.field;
+        // Notes which page is in front when the message is shown.
+        struct PageAtMessage : RecordingPrompts {
+            explicit PageAtMessage(const QTabWidget& tabs) : tabs_(tabs) {}
+            void Show(std::string_view text, Icon icon) override {
+                pages.push_back(tabs_.currentIndex());
+                RecordingPrompts::Show(text, icon);
+            }
+            const QTabWidget& tabs_;
+            std::vector<int> pages;
+        } seen(sheet);
+        {
+            ScopedPrompts installed(seen);
+            Form().ApplyLayer();
+        }
+        EXPECT_EQ(seen.Texts(), (std::vector<std::string>{c.message})) << c.field;
+        EXPECT_EQ(seen.pages, (std::vector<int>{c.page})) << "the field is seen with its message";
         EXPECT_EQ(params->continuousRoutings.GetCount(), 1) << "the last page is still stored";
         if (c.page == ed::CPatchPropertySheet::kEnvelopePage)
             EXPECT_EQ(params->crossfade.Center(), 90) << "the crossfade page is still stored";
