@@ -699,6 +699,37 @@ TEST_F(ShellTest, ASampleWindowOpensWithRoomForItsWaveform) {
     EXPECT_LE(frame.Area()->currentSubWindow()->width(), frame.Area()->viewport()->width());
 }
 
+TEST_F(ShellTest, ClosingTheLayerWindowAsksForTheLayerThenForTheFile) {
+    CMainFrame& frame = Start();
+    const std::string path = program_.File("Hx.lay");
+    const std::string before = ReadFile(path);
+    ed::DocumentWindow* w = frame.OpenDocumentFile(path);
+    ASSERT_TRUE(w);
+    auto* level = w->Widget()->findChild<QLineEdit*>("id124");
+    ASSERT_TRUE(level);
+    level->setText(QStringLiteral("5"));
+    EXPECT_FALSE(w->WindowDocument().IsModified())
+        << "an unsaved layer edit is not in the file yet";
+
+    // Yes to the layer, then Cancel to the file: the window stays, with the layer stored.
+    prompts_.Script(Answer::Yes);
+    prompts_.Script(Answer::Cancel);
+    EXPECT_FALSE(frame.CloseDocumentWindow(w));
+    EXPECT_EQ(prompts_.Texts(),
+              (std::vector<std::string>{"Save changes to Bass?", "Save changes to Hx.lay?"}));
+    EXPECT_EQ(Windows(), 1);
+    EXPECT_TRUE(w->WindowDocument().IsModified());
+    EXPECT_EQ(frame.Area()->currentSubWindow()->windowTitle(), QStringLiteral("Hx.lay*"));
+
+    // The layer question is not asked again; No to the file closes without writing it.
+    prompts_.Clear();
+    prompts_.Script(Answer::No);
+    EXPECT_TRUE(frame.CloseDocumentWindow(w));
+    EXPECT_EQ(prompts_.Texts(), (std::vector<std::string>{"Save changes to Hx.lay?"}));
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_EQ(ReadFile(path), before);
+}
+
 } // namespace
 } // namespace hx::test
 
