@@ -141,6 +141,7 @@ CMainFrame::~CMainFrame() {
     disconnect(area_, nullptr, this, nullptr);
     for (Entry& e : entries_) {
         e.sub->removeEventFilter(this);
+        e.window->WindowDocument().WatchModified({});
         e.window.reset();
         delete e.sub;
     }

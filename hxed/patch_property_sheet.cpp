@@ -88,7 +88,9 @@ bool CPatchPropertySheet::ApplyPages() {
 void CPatchPropertySheet::ShowFailedField(QWidget* page) {
     // The field that failed may sit on a page that is not showing: bring the page forward
     // so the user sees where the focus went.
-    QWidget* field = page == envelope_ ? envelope_->FailedField() : crossfade_->FailedField();
+    QWidget* field = page == envelope_    ? envelope_->FailedField()
+                     : page == crossfade_ ? crossfade_->FailedField()
+                                          : nullptr;
     setCurrentWidget(page);
     if (!field) return;
     field->setFocus(Qt::OtherFocusReason);
