@@ -157,11 +157,13 @@ void CEnvelopePage::Load(const CEnvelope& envelope, int level) {
 
 bool CEnvelopePage::Store(CEnvelope& envelope, int& level) {
     ui::FieldExchange dx(ui::FieldExchange::Direction::FromControls);
+    dx.BeforeMessage([this] { emit FieldCheckFailing(); });
     Exchange(dx);
     level = level_;
     envelope.SetReleaseMs(releaseMs_);
     envelope.SetLinear(0, linearFirstStage_ != 0);
     envelope.SetPoints(curve_->Points()); // both pack time low and level high
+    failedField_ = dx.FailedField();
     return !dx.Failed();
 }
 

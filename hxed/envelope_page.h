@@ -32,6 +32,14 @@ public:
     // False after the standard message when a field failed its check; what was read up to
     // there is still written.
     bool Store(CEnvelope& envelope, int& level);
+    // The field whose check failed in the last Store; null when it passed.
+    QWidget* FailedField() const { return failedField_; }
+
+signals:
+    // A field failed its check in Store; its message comes next.
+    void FieldCheckFailing();
+
+public:
     // Enables the level, release and linear fields; the graph and zoom stay usable.
     void EnableControls(bool enable);
 
@@ -57,6 +65,7 @@ private:
     int releaseMs_ = 0;
     int level_ = 0;
     int zoomIndex_ = 0;
+    QWidget* failedField_ = nullptr;
 };
 
 } // namespace hx::ed

@@ -141,6 +141,7 @@ CMainFrame::~CMainFrame() {
     disconnect(area_, nullptr, this, nullptr);
     for (Entry& e : entries_) {
         e.sub->removeEventFilter(this);
+        e.window->WindowDocument().WatchModified({});
         e.window.reset();
         delete e.sub;
     }
@@ -322,9 +323,14 @@ void CMainFrame::RebuildMenus() {
     menuBar()->addMenu(helpMenu_);
     for (int id : {kIdFileClose, kIdFileSave, kIdFileSaveAs})
         Action(id)->setEnabled(active != nullptr);
-    setWindowTitle(active ? QString::fromLatin1(kCaption) + QStringLiteral(" - ") +
-                                TitleOf(active->window.get())
-                          : QString::fromLatin1(kCaption));
+    UpdateFrameCaption();
+}
+
+void CMainFrame::UpdateFrameCaption() {
+    const Entry* active = ActiveEntry();
+    setWindowTitle(active
+                       ? QString::fromLatin1(kCaption) + QStringLiteral(" - ") + CaptionOf(*active)
+                       : QString::fromLatin1(kCaption));
 }
 
 CMainFrame::Entry* CMainFrame::Find(DocumentWindow* window) {
@@ -374,8 +380,21 @@ QString CMainFrame::TitleOf(DocumentWindow* window) const {
     return path.empty() ? e->untitled : QFileInfo(QString::fromStdString(path)).fileName();
 }
 
+QString CMainFrame::CaptionOf(const Entry& entry) const {
+    QString caption = TitleOf(entry.window.get());
+    if (entry.window->WindowDocument().IsModified()) caption += QLatin1Char('*');
+    return caption;
+}
+
+void CMainFrame::ShowModifiedMark(DocumentWindow* window) {
+    Entry* e = Find(window);
+    if (!e) return;
+    e->sub->setWindowTitle(CaptionOf(*e));
+    UpdateFrameCaption();
+}
+
 void CMainFrame::Retitle(Entry& entry) {
-    entry.sub->setWindowTitle(TitleOf(entry.window.get()));
+    entry.sub->setWindowTitle(CaptionOf(entry));
     RebuildMenus();
 }
 
@@ -395,7 +414,8 @@ DocumentWindow* CMainFrame::Adopt(std::unique_ptr<DocumentWindow> window, DocKin
     DocumentWindow* result = entry.window.get();
     entries_.push_back(std::move(entry));
     Entry& stored = entries_.back();
-    stored.sub->setWindowTitle(TitleOf(result));
+    stored.sub->setWindowTitle(CaptionOf(stored));
+    result->WindowDocument().WatchModified([this, result] { ShowModifiedMark(result); });
     widget->show();
     stored.sub->show();
     area_->setActiveSubWindow(stored.sub);
@@ -490,6 +510,7 @@ bool CMainFrame::CloseDocumentWindow(DocumentWindow* window) {
     std::unique_ptr<DocumentWindow> owned = std::move(e->window);
     entries_.erase(entries_.begin() + (e - entries_.data()));
     sub->removeEventFilter(this);
+    owned->WindowDocument().WatchModified({});
     owned.reset();
     area_->removeSubWindow(sub);
     sub->deleteLater();

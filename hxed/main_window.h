@@ -129,6 +129,10 @@ private:
     Entry* ActiveEntry();
     const Entry* ActiveEntry() const;
     void Retitle(Entry& entry);
+    // The window's title with "*" after it while its document is modified.
+    QString CaptionOf(const Entry& entry) const;
+    void ShowModifiedMark(DocumentWindow* window);
+    void UpdateFrameCaption();
     bool SaveEntry(Entry& entry, bool askPath);
     void OpenRecent(int index);
     QString HelpAnchor() const;

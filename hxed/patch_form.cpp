@@ -225,7 +225,10 @@ bool CPatchFormView::ApplyPatchFields() {
 }
 
 void CPatchFormView::ApplyLayer() {
-    if (!sheet_->ApplyPages()) return;
+    if (!sheet_->LayerParams()) return;
+    // A page whose field failed its check still leaves the other pages stored in the
+    // document, so the Apply counts as an edit either way.
+    sheet_->ApplyPages();
     reset_->setEnabled(true);
     frame_.Doc().SetModifiedFlag();
 }

@@ -4,6 +4,8 @@
 #include "hxed/routing_pages.h"
 #include "hxed/xfade_page.h"
 
+#include <QLineEdit>
+
 namespace hx::ed {
 
 CPatchPropertySheet::CPatchPropertySheet(QWidget* parent)
@@ -15,6 +17,11 @@ CPatchPropertySheet::CPatchPropertySheet(QWidget* parent)
     addTab(crossfade_, QStringLiteral("Crossfade"));
     addTab(routings_, QStringLiteral("Continuous Routings"));
     setEnabled(false);
+    // A field that fails its check on Apply is shown before its message.
+    connect(envelope_, &CEnvelopePage::FieldCheckFailing, this,
+            [this] { setCurrentWidget(envelope_); });
+    connect(crossfade_, &CXfadePage::FieldCheckFailing, this,
+            [this] { setCurrentWidget(crossfade_); });
 }
 
 CPatchPropertySheet::~CPatchPropertySheet() = default;
@@ -61,12 +68,33 @@ void CPatchPropertySheet::SetLayerParams(CLayerParams* params) {
 
 bool CPatchPropertySheet::ApplyPages() {
     if (!current_) return false;
-    if (!envelope_->Store(current_->envelope, current_->level)) return false;
+    // Every page is stored even when an earlier one has a field that fails its check, so
+    // one mistyped field does not drop the edits on the other pages.
+    QWidget* failedPage = nullptr;
+    auto note = [&failedPage](QWidget* page, bool stored) {
+        if (!stored && !failedPage) failedPage = page;
+    };
+    note(envelope_, envelope_->Store(current_->envelope, current_->level));
     keyRoutings_->StoreCurve();
-    if (!keyRoutings_->Store(current_->keyRoutings)) return false;
-    if (!crossfade_->Store(current_->crossfade)) return false;
+    note(keyRoutings_, keyRoutings_->Store(current_->keyRoutings));
+    note(crossfade_, crossfade_->Store(current_->crossfade));
     routings_->StoreCurve();
-    return routings_->Store(current_->continuousRoutings);
+    note(routings_, routings_->Store(current_->continuousRoutings));
+    if (!failedPage) return true;
+    ShowFailedField(failedPage);
+    return false;
+}
+
+void CPatchPropertySheet::ShowFailedField(QWidget* page) {
+    // The field that failed may sit on a page that is not showing: bring the page forward
+    // so the user sees where the focus went.
+    QWidget* field = page == envelope_    ? envelope_->FailedField()
+                     : page == crossfade_ ? crossfade_->FailedField()
+                                          : nullptr;
+    setCurrentWidget(page);
+    if (!field) return;
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
 }
 
 void CPatchPropertySheet::ResetPages() {

@@ -31,8 +31,9 @@ public:
     // Null: nothing selected, the sheet is disabled. Otherwise the pages load params and
     // the backup takes a copy.
     void SetLayerParams(CLayerParams* params);
-    // Stores the pages into the current layer parameters; false when a page's field failed
-    // its check (the pages before it are stored).
+    // Stores every page into the current layer parameters; false when a page's field failed
+    // its check. The other pages are stored all the same, and the first page that failed is
+    // shown with the focus on its field.
     bool ApplyPages();
     // Copies the backup over the current layer parameters and loads the pages again.
     void ResetPages();
@@ -47,6 +48,7 @@ public:
 private:
     void LoadPages();
     void EnableActivePage(bool enable);
+    void ShowFailedField(QWidget* page);
 
     CEnvelopePage* envelope_;
     CXfadePage* crossfade_;

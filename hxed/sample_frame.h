@@ -69,6 +69,9 @@ public:
 
     explicit CSampleFrame(CSampleDoc& doc, QWidget* parent = nullptr);
     ~CSampleFrame() override;
+    // Room for the waveform: the views have no natural size of their own, and a window
+    // sized to its toolbar and status bar alone would show none of it.
+    QSize sizeHint() const override { return {600, 380}; }
 
     CSampleDoc& Doc() { return doc_; }
     CSampleView1& MainView() { return *main_; }

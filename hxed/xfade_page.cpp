@@ -74,8 +74,10 @@ void CXfadePage::Load(const CXfade& xfade) {
 
 bool CXfadePage::Store(CXfade& xfade) {
     ui::FieldExchange dx(ui::FieldExchange::Direction::FromControls);
+    dx.BeforeMessage([this] { emit FieldCheckFailing(); });
     Exchange(dx);
     xfade.Set(uint16_t(centre_), uint16_t(width_), curve_);
+    failedField_ = dx.FailedField();
     return !dx.Failed();
 }
 

@@ -29,6 +29,14 @@ public:
     // curve button selected writes -1). False after the standard message when a field
     // failed its check; what was read up to there is still written.
     bool Store(CXfade& xfade);
+    // The field whose check failed in the last Store; null when it passed.
+    QWidget* FailedField() const { return failedField_; }
+
+signals:
+    // A field failed its check in Store; its message comes next.
+    void FieldCheckFailing();
+
+public:
     void EnableControls(bool enable);
 
 private:
@@ -41,6 +49,7 @@ private:
     uint32_t centre_ = 0;
     uint32_t width_ = 0;
     int curve_ = -1;
+    QWidget* failedField_ = nullptr;
 };
 
 } // namespace hx::ed

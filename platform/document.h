@@ -2,6 +2,7 @@
 // changes with a hint number (0 = refresh everything; other numbers are the document's).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,14 @@ public:
     const std::string& GetPathName() const { return path_; }
     void SetPathName(std::string path) { path_ = std::move(path); }
     bool IsModified() const { return modified_; }
-    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    void SetModifiedFlag(bool modified = true) {
+        if (modified_ == modified) return;
+        modified_ = modified;
+        if (modifiedWatcher_) modifiedWatcher_();
+    }
+    // Called after every change of the modified flag (the window that shows the document's
+    // modified mark); a later call replaces the watcher, an empty one removes it.
+    void WatchModified(std::function<void()> watcher) { modifiedWatcher_ = std::move(watcher); }
 
     void AddView(View* view);    // not owned; a view belongs to one document at a time
     void RemoveView(View* view); // also done by the view's destructor
@@ -42,6 +50,7 @@ public:
 private:
     std::string path_;
     bool modified_ = false;
+    std::function<void()> modifiedWatcher_;
     std::vector<View*> views_;
 };
 

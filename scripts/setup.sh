@@ -16,8 +16,9 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   # tests, benchmarks, fuzzers
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  # checking renders and running the GUI on a virtual display
-  sox xvfb xauth
+  # checking renders and running the GUI on a virtual display (screenshots with import,
+  # keys and clicks with xdotool)
+  sox xvfb xauth imagemagick xdotool
 )
 # The "bench" group: other synthesizers, their SoundFont and the songs to compare on.
 BENCH_PACKAGES=(fluidsynth timidity timgm6mb-soundfont openttd-openmsx planetblupi-music-midi bc python3)

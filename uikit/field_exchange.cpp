@@ -75,6 +75,7 @@ std::optional<double> ParseNumber(const QString& text) {
 }
 
 void FieldExchange::Fail(QLineEdit* edit, const QString& message) {
+    if (beforeMessage_) beforeMessage_();
     UserPrompts().Show(message.toStdString(), Icon::Exclamation);
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ public:
     bool Saving() const { return direction_ == Direction::FromControls; }
     bool Failed() const { return failed_ != nullptr; }
     QWidget* FailedField() const { return failed_; }
+    // Called when a field fails, before its message is shown (a page brings itself to the
+    // front so that the user sees the field the message is about).
+    void BeforeMessage(std::function<void()> show) { beforeMessage_ = std::move(show); }
 
     void Text(QLineEdit* edit, std::string& value);
     void Int(QLineEdit* edit, int& value);
@@ -54,6 +58,7 @@ private:
 
     Direction direction_;
     QWidget* failed_ = nullptr;
+    std::function<void()> beforeMessage_;
 };
 
 } // namespace hx::ui

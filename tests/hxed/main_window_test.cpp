@@ -7,6 +7,8 @@
 #include "hxed/editor_app.h"
 #include "hxed/main_window.h"
 #include "hxed/preferences_dialog.h"
+#include "hxed/sample_frame.h"
+#include "hxed/wave_view.h"
 #include "platform/profile.h"
 #include "uikit/splash_window.h"
 
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -72,6 +76,37 @@ protected:
         return lines;
     }
     int Windows() { return int(app_->Frame().Area()->subWindowList().size()); }
+
+    // What the user met in a file dialog that AnswerFileDialog answered.
+    struct FileDialogSeen {
+        bool shown = false;
+        QString title;
+        QString folder;
+        QStringList filters;
+    };
+    // Answers the next file dialog: notes what it shows, then chooses path, or cancels when
+    // path is empty.
+    void AnswerFileDialog(const QString& path) {
+        seen_ = {};
+        QTimer::singleShot(0, [this, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            seen_ = {true, dialog->windowTitle(), dialog->directory().absolutePath(),
+                     dialog->nameFilters()};
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+    QString ActivePath() {
+        ed::DocumentWindow* w = app_->Frame().ActiveDocumentWindow();
+        return w ? QString::fromStdString(w->WindowDocument().GetPathName()) : QString();
+    }
+
+    FileDialogSeen seen_;
 
     std::unique_ptr<ed::CEditorApp> app_;
 };
@@ -526,6 +561,173 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowAndAddsARecentFile) {
     EXPECT_FALSE(frame.ActiveDocumentWindow()->WindowDocument().IsModified());
     EXPECT_EQ(app_->Recent().Files().value(0).toStdString(), path);
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(ShellTest, OpenCommandsShowTheirFileDialogAndOpenTheChosenFile) {
+    const QString folder = QString::fromStdString(program_.Path());
+    struct Case {
+        int command;
+        const char* title;
+        const char* file; // empty: the user cancels
+        const char* filter;
+    } cases[] = {
+        {ed::kIdFileOpen, "Open", "song.pat", "PATCH Files (*.pat)"},
+        {ed::kIdFileOpen, "Open", "drum.wav", "WAVE Files (*.wav)"},
+        {ed::kIdFileOpen, "Open", "", "LAYER Files (*.lay)"},
+        {ed::kCmdOpenPatch, "Open Patch File", "song.pat", "Patch Files (*.pat)"},
+        {ed::kCmdOpenPatch, "Open Patch File", "", "Patch Files (*.pat)"},
+        {ed::kCmdOpenWave, "Open Sample File", "drum.wav", "Sample Files (*.wav *.sam)"},
+        {ed::kCmdOpenWave, "Open Sample File", "", "Sample Files (*.wav *.sam)"},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& frame = Start();
+        WritePatchFile("song.pat");
+        WriteWave("drum.wav");
+        const QString chosen = *c.file ? folder + QLatin1Char('/') + c.file : QString();
+        AnswerFileDialog(chosen);
+        frame.Action(c.command)->trigger();
+        ASSERT_TRUE(seen_.shown) << c.title;
+        EXPECT_EQ(seen_.title, QString::fromLatin1(c.title));
+        EXPECT_TRUE(seen_.filters.contains(QString::fromLatin1(c.filter)))
+            << seen_.filters.join(';').toStdString();
+        EXPECT_EQ(Windows(), *c.file ? 1 : 0) << c.title << " " << c.file;
+        EXPECT_EQ(ActivePath(), chosen);
+        if (*c.file) {
+            EXPECT_EQ(app_->Recent().Files().value(0), chosen);
+        }
+        EXPECT_TRUE(prompts_.Texts().empty());
+    }
+}
+
+TEST_F(ShellTest, OpenPatchFileStartsInTheProgramFolder) {
+    CMainFrame& frame = Start();
+    AnswerFileDialog(QString());
+    frame.Action(ed::kCmdOpenPatch)->trigger();
+    ASSERT_TRUE(seen_.shown);
+    EXPECT_EQ(seen_.folder, QFileInfo(QString::fromStdString(program_.Path())).absoluteFilePath());
+}
+
+TEST_F(ShellTest, SaveAsAsksForTheNameAndAddsTheKindsExtension) {
+    struct Case {
+        ed::DocKind kind;
+        const char* typed; // empty: the user cancels
+        const char* saved;
+    } cases[] = {
+        {ed::DocKind::Patch, "strings", "strings.pat"},
+        {ed::DocKind::Wave, "hit", "hit.wav"},
+        {ed::DocKind::Patch, "", ""},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& frame = Start();
+        frame.NewDocument(c.kind)->WindowDocument().SetModifiedFlag();
+        const QString folder = QString::fromStdString(program_.Path()) + QLatin1Char('/');
+        AnswerFileDialog(*c.typed ? folder + c.typed : QString());
+        frame.Action(ed::kIdFileSaveAs)->trigger();
+        ASSERT_TRUE(seen_.shown) << c.typed;
+        EXPECT_EQ(seen_.title, QStringLiteral("Save As"));
+        ed::DocumentWindow* w = frame.ActiveDocumentWindow();
+        ASSERT_TRUE(w);
+        if (*c.saved) {
+            EXPECT_EQ(ActivePath(), folder + c.saved);
+            EXPECT_TRUE(std::filesystem::exists((folder + c.saved).toStdString()));
+            EXPECT_FALSE(w->WindowDocument().IsModified());
+            EXPECT_EQ(frame.Area()->currentSubWindow()->windowTitle(), QString(c.saved));
+        } else {
+            EXPECT_TRUE(ActivePath().isEmpty());
+            EXPECT_TRUE(w->WindowDocument().IsModified()) << "a cancelled Save As keeps the edits";
+        }
+    }
+}
+
+TEST_F(ShellTest, SavingAnUntitledDocumentOnCloseAsksForItsName) {
+    CMainFrame& frame = Start();
+    frame.NewDocument(ed::DocKind::Patch)->WindowDocument().SetModifiedFlag();
+    const QString path = QString::fromStdString(program_.File("kept.pat"));
+    prompts_.Script(Answer::Yes);
+    AnswerFileDialog(path);
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(seen_.shown);
+    EXPECT_EQ(prompts_.Texts(), (std::vector<std::string>{"Save changes to Patch1?"}));
+    EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
+}
+
+TEST_F(ShellTest, CaptionsMarkAModifiedDocument) {
+    struct Case {
+        ed::DocKind kind;
+        const char* title;
+    } cases[] = {
+        {ed::DocKind::Patch, "Patch1"},
+        {ed::DocKind::Wave, "Wave File1"},
+        {ed::DocKind::Layer, "Hx.lay"},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& frame = Start();
+        ed::DocumentWindow* w = c.kind == ed::DocKind::Layer
+                                    ? frame.OpenDocumentFile(program_.File("Hx.lay"))
+                                    : frame.NewDocument(c.kind);
+        ASSERT_TRUE(w) << c.title;
+        QMdiSubWindow* sub = frame.Area()->currentSubWindow();
+        const QString title = QString::fromLatin1(c.title);
+        EXPECT_EQ(sub->windowTitle(), title);
+        w->WindowDocument().SetModifiedFlag();
+        EXPECT_EQ(sub->windowTitle(), title + QLatin1Char('*'));
+        EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral(" - ") + title + '*'))
+            << frame.windowTitle().toStdString();
+        // The question names the document without the mark.
+        prompts_.Clear();
+        prompts_.Script(Answer::Cancel);
+        frame.CloseDocumentWindow(w);
+        EXPECT_EQ(prompts_.Texts(),
+                  (std::vector<std::string>{"Save changes to " + std::string(c.title) + "?"}));
+        w->WindowDocument().SetModifiedFlag(false);
+        EXPECT_EQ(sub->windowTitle(), title);
+        EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral(" - ") + title));
+    }
+}
+
+TEST_F(ShellTest, ASampleWindowOpensWithRoomForItsWaveform) {
+    CMainFrame& frame = Start();
+    frame.resize(750, 550);
+    ed::DocumentWindow* window = frame.OpenDocumentFile(WriteWave("hit.wav"));
+    ASSERT_TRUE(window);
+    auto* w = qobject_cast<ed::CSampleFrame*>(window->Widget());
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    // Not squeezed to its toolbar and status bar: the waveform can be seen and clicked.
+    EXPECT_GE(w->MainView().height(), 150) << w->MainView().height();
+    EXPECT_GE(w->MainView().width(), 300) << w->MainView().width();
+    EXPECT_LE(frame.Area()->currentSubWindow()->width(), frame.Area()->viewport()->width());
+}
+
+TEST_F(ShellTest, ClosingTheLayerWindowAsksForTheLayerThenForTheFile) {
+    CMainFrame& frame = Start();
+    const std::string path = program_.File("Hx.lay");
+    const std::string before = ReadFile(path);
+    ed::DocumentWindow* w = frame.OpenDocumentFile(path);
+    ASSERT_TRUE(w);
+    auto* level = w->Widget()->findChild<QLineEdit*>("id124");
+    ASSERT_TRUE(level);
+    level->setText(QStringLiteral("5"));
+    EXPECT_FALSE(w->WindowDocument().IsModified())
+        << "an unsaved layer edit is not in the file yet";
+
+    // Yes to the layer, then Cancel to the file: the window stays, with the layer stored.
+    prompts_.Script(Answer::Yes);
+    prompts_.Script(Answer::Cancel);
+    EXPECT_FALSE(frame.CloseDocumentWindow(w));
+    EXPECT_EQ(prompts_.Texts(),
+              (std::vector<std::string>{"Save changes to Bass?", "Save changes to Hx.lay?"}));
+    EXPECT_EQ(Windows(), 1);
+    EXPECT_TRUE(w->WindowDocument().IsModified());
+    EXPECT_EQ(frame.Area()->currentSubWindow()->windowTitle(), QStringLiteral("Hx.lay*"));
+
+    // The layer question is not asked again; No to the file closes without writing it.
+    prompts_.Clear();
+    prompts_.Script(Answer::No);
+    EXPECT_TRUE(frame.CloseDocumentWindow(w));
+    EXPECT_EQ(prompts_.Texts(), (std::vector<std::string>{"Save changes to Hx.lay?"}));
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 } // namespace

@@ -5,15 +5,9 @@
 #include "hxed/patch_property_sheet.h"
 #include "sampleops/audition.h"
 
-#if __has_include("hxed/envelope_page.h")
 #include "hxed/envelope_page.h"
 #include "hxed/routing_pages.h"
 #include "hxed/xfade_page.h"
-#else
-#include "hxed/envelope_page.h"
-#include "hxed/routing_pages.h"
-#include "hxed/xfade_page.h"
-#endif
 
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +167,59 @@ TEST_F(PatchFormTest, ResetReturnsToTheSelectionStateAfterSeveralApplies) {
     params->level = 42;
     Form().ApplyLayer();
     EXPECT_EQ(params->level, 0);
+}
+
+TEST_F(PatchFormTest, AFailedPageCheckStillStoresTheOtherPagesAndShowsThatPage) {
+    struct Case {
+        const char* level;  // the envelope page's level edit
+        const char* centre; // the crossfade page's centre edit
+        const char* message;
+        int page; // the page shown afterwards
+        const char* field;
+    } cases[] = {
+        {"x", "90", "Please enter an integer.", ed::CPatchPropertySheet::kEnvelopePage, "edit467"},
+        {"6", "wide", "Please enter a positive integer.", ed::CPatchPropertySheet::kCrossfadePage,
+         "edit277"},
+    };
+    for (const Case& c : cases) {
+        Open(Patches({0}, {"Soft"}));
+        Select(0, 0);
+        CLayerParams* params = frame_->CurrentLayerParams();
+        ed::CPatchPropertySheet& sheet = *Form().Sheet();
+        // The user works on the last page; the faulty field sits on another one.
+        sheet.setCurrentIndex(ed::CPatchPropertySheet::kRoutingsPage);
+        CControllerRouting routings;
+        routings.Add();
+        sheet.RoutingsPage()->Load(routings);
+        Type(sheet.EnvelopePage()->findChild<QLineEdit*>("edit467"), c.level);
+        Type(sheet.CrossfadePage()->findChild<QLineEdit*>("edit277"), c.centre);
+        // Notes which page is in front when the message is shown.
+        struct PageAtMessage : RecordingPrompts {
+            explicit PageAtMessage(const QTabWidget& tabs) : tabs_(tabs) {}
+            void Show(std::string_view text, Icon icon) override {
+                pages.push_back(tabs_.currentIndex());
+                RecordingPrompts::Show(text, icon);
+            }
+            const QTabWidget& tabs_;
+            std::vector<int> pages;
+        } seen(sheet);
+        {
+            ScopedPrompts installed(seen);
+            Form().ApplyLayer();
+        }
+        EXPECT_EQ(seen.Texts(), (std::vector<std::string>{c.message})) << c.field;
+        EXPECT_EQ(seen.pages, (std::vector<int>{c.page})) << "the field is seen with its message";
+        EXPECT_EQ(params->continuousRoutings.GetCount(), 1) << "the last page is still stored";
+        if (c.page == ed::CPatchPropertySheet::kEnvelopePage)
+            EXPECT_EQ(params->crossfade.Center(), 90) << "the crossfade page is still stored";
+        else
+            EXPECT_EQ(params->level, 6) << "the envelope page is stored";
+        EXPECT_EQ(sheet.currentIndex(), c.page);
+        ASSERT_TRUE(frame_->focusWidget());
+        EXPECT_EQ(frame_->focusWidget()->objectName(), QString::fromLatin1(c.field));
+        EXPECT_TRUE(frame_->Doc().IsModified()) << "what was stored is an edit to save";
+        EXPECT_TRUE(Form().ResetButton()->isEnabled());
+    }
 }
 
 TEST_F(PatchFormTest, SelectingOtherLayerParametersTakesANewBackup) {
