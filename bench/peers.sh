@@ -9,7 +9,10 @@
 # harmolith's. Last, every song at once through `harmolith render --jobs` on all cores: the
 # voice-frames per second of the machine and per core.
 #
-#   bench/peers.sh [BUILD_DIR]        RUNS=5 CORE=0 METHOD=linear|bandlimited SONGS=...
+#   bench/peers.sh [BUILD_DIR]        RUNS=5 CORE=0 METHOD=linear|bandlimited SF2=1
+#
+# Then (unless SF2=0) the same songs through a bank imported from the SoundFont, beside
+# FluidSynth and TiMidity++ playing the SoundFont itself (bench/peers_sf2.sh). SONGS=...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -98,4 +101,10 @@ wall=$(echo "$t1 - $t0" | bc -l)
 printf 'batch on %d cores: %d songs in %.2f s, %.1f M voice-frames/s, %.1f M per core\n' "$cores" \
     "${#songs[@]}" "$wall" "$(echo "$vf / $wall / 1000000" | bc -l)" \
     "$(echo "$vf / $wall / 1000000 / $cores" | bc -l)"
+# The three programs on the same instruments: the SoundFont imported into a bank.
+if [ "${SF2:-1}" != 0 ]; then
+    echo
+    echo "through the same SoundFont ($sf2), imported with harmolith bank import-sf2:"
+    "$root/bench/peers_sf2.sh" "$build/bin" "$sf2" "${songs[@]}"
+fi
 echo "took $(( $(date +%s) - begin )) s"
