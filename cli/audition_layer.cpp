@@ -1,26 +1,20 @@
 #include "cli/audition_layer.h"
 
 #include "cli/command.h"
-#include "cli/terminal.h"
+#include "cli/play_document.h"
 
-#include "audio/wave_device.h"
 #include "engine/bank_loader.h"
 #include "objects/layer.h"
 #include "objects/layer_doc.h"
 #include "objects/layer_rendition.h"
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
-#include "platform/profile.h"
-#include "sampleops/sample_playback.h"
 
-#include <chrono>
 #include <iostream>
 #include <memory>
 
 namespace hx::cli {
 namespace {
-
-constexpr int64_t kDefaultMinLoop = 300;
 
 struct AuditionArgs {
     std::string file;
@@ -29,30 +23,6 @@ struct AuditionArgs {
     std::string out;
     bool play = false;
 };
-
-uint32_t MinimumLoop() {
-    int64_t v = Profile("Hxed").GetInt("General", "MinLoopPlay", kDefaultMinLoop);
-    return v < 0 || v > int64_t(UINT32_MAX) ? uint32_t(kDefaultMinLoop) : uint32_t(v);
-}
-
-int Play(const CSampleDoc& rendition) {
-    SetWaveMinimumLoop(MinimumLoop());
-    InstallInterruptHandler();
-    if (!OpenWaveDevice(false, rendition.sampleRate)) return kFailure;
-    const bool looping = rendition.HasLoop();
-    if (StderrIsTerminal())
-        std::cerr << "Playing" << (looping ? " (Ctrl-C stops the loop)" : "") << '\n';
-    if (looping)
-        PlaySampleLooped(rendition);
-    else
-        PlaySample(rendition);
-    bool finished = false;
-    while (!Interrupted() && !finished)
-        finished = WaitWaveDeviceIdle(std::chrono::milliseconds(100));
-    StopPlayback();
-    CloseWaveDevice();
-    return finished || looping ? kSuccess : InterruptedStatus();
-}
 
 int Run(const AuditionArgs& a) {
     auto doc = LoadLayerFile(a.file);
@@ -77,7 +47,7 @@ int Run(const AuditionArgs& a) {
         return kFailure;
     }
     if (!a.out.empty() && !rendition->WriteWav(a.out)) return kFailure;
-    return a.play ? Play(*rendition) : kSuccess;
+    return a.play ? PlayDocument(*rendition, false, rendition->HasLoop(), "") : kSuccess;
 }
 
 } // namespace

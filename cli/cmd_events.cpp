@@ -2,12 +2,10 @@
 // file. Text: the lines of the MIDI view for track N (default 1; nothing when the file has
 // no track beyond track 0). JSON: one object a line for every stored event of track N, or
 // of all tracks when --track is not given, with times and durations in output samples.
-#include "cli/cli_prompts.h"
 #include "cli/command.h"
-#include "cli/terminal.h"
+#include "cli/song_listing.h"
 
 #include "engine/event_list.h"
-#include "engine/job_settings.h"
 #include "engine/tovo_doc.h"
 
 #include <nlohmann/json.hpp>
@@ -36,18 +34,7 @@ void PrintJson(const CTovoDoc& doc, int track) {
     }
 }
 
-int ListEvents(const EventsOptions& o) {
-    CTovoDoc doc(CTovoDoc::Bank::Skip);
-    if (o.rate) {
-        const JobSetting& s = GetJobSetting(JobKey::OutputSampleRate);
-        if (*o.rate < 1 || *o.rate > s.max)
-            UsageError("--rate: Please enter an integer between 1 and " + std::to_string(s.max) +
-                       ".");
-        doc.SetOutputSampleRate(uint32_t(*o.rate));
-    }
-    CliPrompts::FileInContext file(Messages(), o.song);
-    if (!doc.OnOpenDocument(o.song)) return kFailure;
-    PrintFileWarnings(o.song, doc.Song().Warnings());
+int ListEvents(const EventsOptions& o, const CTovoDoc& doc) {
     const int count = doc.TrackCount();
     if (o.track && (*o.track < 0 || *o.track >= count))
         UsageError("--track: the file has tracks 0 to " + std::to_string(count - 1));
@@ -75,7 +62,10 @@ void Setup(CLI::App& app) {
     cmd->add_option("--track", o->track, "Track to list (default 1; JSON: all tracks)");
     cmd->add_option("--rate", o->rate, "Output sample rate (Hz) for the times in samples");
     cmd->add_flag("--json", o->json, "Print one JSON object a line for every stored event");
-    cmd->callback([o] { Finish(ListEvents(*o)); });
+    cmd->callback([o] {
+        Finish(
+            ListSong(o->song, o->rate, [&](const CTovoDoc& doc) { return ListEvents(*o, doc); }));
+    });
 }
 
 Registrar reg("events", 21, &Setup);

@@ -12,6 +12,7 @@
 #include "objects/music.h"
 #include "objects/patch.h"
 #include "objects/patch_doc.h"
+#include "objects/routing_names.h"
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
 #include "platform/code_page.h"
@@ -139,39 +140,13 @@ Json PatchFileJson(const CPatchDoc& doc) {
 }
 
 std::string KeySource(int code, int controller) {
-    switch (code) {
-    case 0:
-        return "Nothing (error)";
-    case 1:
-        return "Note Number";
-    case 2:
-        return "Velocity";
-    case 3:
-        return "Controller " + std::to_string(controller);
-    default:
-        return "source " + std::to_string(code);
-    }
+    std::string name = RoutingSourceName(code, controller, false);
+    return name.empty() ? "source " + std::to_string(code) : name;
 }
 
 std::string KeyDestination(int code, int segment) {
-    switch (code) {
-    case 0:
-        return "Nowhere (error)";
-    case 1:
-        return "Volume";
-    case 2:
-        return "Pitch";
-    case 3:
-        return "Amp Env Level " + std::to_string(segment + 1);
-    case 4:
-        return "Amp Env Duration " + std::to_string(segment + 1);
-    case 5:
-        return "Amp Env Hold Level";
-    case 6:
-        return "Amp Env Release Duration";
-    default:
-        return "destination " + std::to_string(code);
-    }
+    std::string name = RoutingDestinationName(code, segment);
+    return name.empty() ? "destination " + std::to_string(code) : name;
 }
 
 std::string ControllerSource(int code, int controller) {

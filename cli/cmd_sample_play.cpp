@@ -4,54 +4,25 @@
 #include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "cli/load_failure.h"
-#include "cli/terminal.h"
+#include "cli/play_document.h"
 
-#include "audio/wave_device.h"
 #include "objects/sample_doc.h"
-#include "platform/profile.h"
-#include "sampleops/sample_playback.h"
 
-#include <chrono>
-#include <cstdint>
-#include <iostream>
 #include <memory>
 
 namespace hx::cli {
 namespace {
-
-constexpr int64_t kDefaultMinLoop = 300;
 
 struct PlayArgs {
     std::string file;
     bool loop = false;
 };
 
-uint32_t MinimumLoop() {
-    int64_t v = Profile("Hxed").GetInt("General", "MinLoopPlay", kDefaultMinLoop);
-    return v < 0 || v > int64_t(UINT32_MAX) ? uint32_t(kDefaultMinLoop) : uint32_t(v);
-}
-
 int Play(const PlayArgs& a) {
     CSampleDoc doc;
     CliPrompts::FileInContext file(Messages(), a.file);
     if (!doc.OpenDocument(a.file)) return LoadFailed(a.file);
-    SetWaveMinimumLoop(MinimumLoop());
-    InstallInterruptHandler();
-    if (!OpenWaveDevice(doc.stereo, doc.sampleRate)) return kFailure;
-    const bool looping = a.loop && doc.HasLoop();
-    if (StderrIsTerminal())
-        std::cerr << "Playing " << a.file << (looping ? " (Ctrl-C stops the loop)" : "") << '\n';
-    if (a.loop)
-        PlaySampleLooped(doc);
-    else
-        PlaySample(doc);
-    bool finished = false;
-    while (!Interrupted() && !finished)
-        finished = WaitWaveDeviceIdle(std::chrono::milliseconds(100));
-    StopPlayback();
-    CloseWaveDevice();
-    // Ctrl-C is how a loop ends; a sample played once and cut short was interrupted.
-    return finished || looping ? kSuccess : InterruptedStatus();
+    return PlayDocument(doc, doc.stereo, a.loop, a.file);
 }
 
 void Setup(CLI::App& app) {

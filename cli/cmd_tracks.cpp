@@ -2,11 +2,9 @@
 // loads them. Text: the labels of tracks 1 and above, one a line, as the settings sheet
 // lists them. JSON: the header, the song length and range end, and every loaded track
 // (track 0 included) with its label and stored event count.
-#include "cli/cli_prompts.h"
 #include "cli/command.h"
-#include "cli/terminal.h"
+#include "cli/song_listing.h"
 
-#include "engine/job_settings.h"
 #include "engine/tovo_doc.h"
 
 #include <nlohmann/json.hpp>
@@ -24,19 +22,7 @@ struct TracksOptions {
     bool json = false;
 };
 
-int ListTracks(const TracksOptions& o) {
-    CTovoDoc doc(CTovoDoc::Bank::Skip);
-    if (o.rate) {
-        const JobSetting& s = GetJobSetting(JobKey::OutputSampleRate);
-        if (*o.rate < 1 || *o.rate > s.max)
-            UsageError("--rate: Please enter an integer between 1 and " + std::to_string(s.max) +
-                       ".");
-        doc.SetOutputSampleRate(uint32_t(*o.rate));
-    }
-    CliPrompts::FileInContext file(Messages(), o.song);
-    if (!doc.OnOpenDocument(o.song)) return kFailure;
-    PrintFileWarnings(o.song, doc.Song().Warnings());
-
+int ListTracks(const TracksOptions& o, const CTovoDoc& doc) {
     if (!o.json) {
         for (int i = 1; i < doc.TrackCount(); ++i)
             std::cout << doc.Track(i).label << '\n';
@@ -66,7 +52,10 @@ void Setup(CLI::App& app) {
     cmd->add_option("song", o->song, "Standard MIDI file")->required();
     cmd->add_option("--rate", o->rate, "Output sample rate (Hz) for the times in samples");
     cmd->add_flag("--json", o->json, "Print the file's facts as one JSON object");
-    cmd->callback([o] { Finish(ListTracks(*o)); });
+    cmd->callback([o] {
+        Finish(
+            ListSong(o->song, o->rate, [&](const CTovoDoc& doc) { return ListTracks(*o, doc); }));
+    });
 }
 
 Registrar reg("tracks", 20, &Setup);

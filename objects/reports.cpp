@@ -4,6 +4,7 @@
 #include "objects/layer_doc.h"
 #include "objects/patch.h"
 #include "objects/patch_doc.h"
+#include "objects/routing_names.h"
 #include "objects/sample.h"
 #include "objects/sample_doc.h"
 #include "platform/atomic_file.h"
@@ -34,59 +35,11 @@ namespace {
     va_end(again);
 }
 
-std::string SourceName(int source, bool continuous) {
-    switch (source) {
-    case 0:
-        return "Nothing (error)";
-    case 1:
-        return "Note Number";
-    case 2:
-        return "Velocity";
-    case 4:
-        if (continuous) return "Pitch Wheel";
-        break;
-    case 5:
-        if (continuous) return "Channel Aftertouch";
-        break;
-    default:
-        break;
-    }
-    return "Unknown source (error)";
-}
-
 std::string RoutingLine(const CRoutingItem& item, bool continuous) {
-    std::string source;
-    if (item.Source() == 3)
-        Append(source, "Controller %d", item.Controller());
-    else
-        source = SourceName(item.Source(), continuous);
-    std::string destination;
-    switch (item.Destination()) {
-    case 0:
-        destination = "Nowhere (error)";
-        break;
-    case 1:
-        destination = "Volume";
-        break;
-    case 2:
-        destination = "Pitch";
-        break;
-    case 3:
-        Append(destination, "Amp Env Level %d", item.Segment() + 1);
-        break;
-    case 4:
-        Append(destination, "Amp Env Duration %d", item.Segment() + 1);
-        break;
-    case 5:
-        destination = "Amp Env Hold Level";
-        break;
-    case 6:
-        destination = "Amp Env Release Duration";
-        break;
-    default:
-        destination = "Unknown destination (error)";
-        break;
-    }
+    std::string source = RoutingSourceName(item.Source(), item.Controller(), continuous);
+    if (source.empty()) source = "Unknown source (error)";
+    std::string destination = RoutingDestinationName(item.Destination(), item.Segment());
+    if (destination.empty()) destination = "Unknown destination (error)";
     std::string out;
     Append(out, "         %s to %s\r\n", source.c_str(), destination.c_str());
     for (int i = 0; i < item.CurveCount(); ++i)

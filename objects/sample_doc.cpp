@@ -10,16 +10,25 @@
 namespace hx {
 namespace {
 
-void Refuse(const char* text) {
+// Says why a marker cannot go where it was asked to; false, for the setter to return.
+bool Refuse(const char* text) {
     UserPrompts().Show(text, Icon::Exclamation);
+    return false;
 }
 
-// start limited to frames - 2 (and to 0 when there are fewer than two frames), length to
-// the frames from start to the end.
-void LimitRange(uint32_t frames, uint32_t& start, uint32_t& length) {
+// A marker asked to go beyond the audio only beeps; false, for the setter to return.
+bool RefuseOffTheAudio() {
+    UserPrompts().Beep();
+    return false;
+}
+
+// Sets a range: start limited to frames - 2 (and to 0 when there are fewer than two
+// frames), length to the frames from start to the end.
+void SetLimitedRange(uint32_t frames, uint32_t start, uint32_t length, uint32_t& rangeStart,
+                     uint32_t& rangeLength) {
     const int64_t lastStart = std::max<int64_t>(0, int64_t(frames) - 2);
-    start = static_cast<uint32_t>(std::min<int64_t>(start, lastStart));
-    length = static_cast<uint32_t>(std::min<int64_t>(length, int64_t(frames) - start));
+    rangeStart = static_cast<uint32_t>(std::min<int64_t>(start, lastStart));
+    rangeLength = static_cast<uint32_t>(std::min<int64_t>(length, int64_t(frames) - rangeStart));
 }
 
 } // namespace
@@ -85,27 +94,15 @@ void CSampleDoc::FreeAudio() {
 }
 
 bool CSampleDoc::SetPlayStart(uint32_t f) {
-    if (f >= frames) {
-        UserPrompts().Beep();
-        return false;
-    }
+    if (f >= frames) return RefuseOffTheAudio();
     const uint32_t stop = PlayStop();
     if (f < stop) {
-        if (HasLoop() && f >= LoopEnd()) {
-            Refuse("Can't set sample start after loop end");
-            return false;
-        }
-        if (HasLoop() && loopStart < f) {
-            Refuse("Can't set sample start inside the loop");
-            return false;
-        }
+        if (HasLoop() && f >= LoopEnd()) return Refuse("Can't set sample start after loop end");
+        if (HasLoop() && loopStart < f) return Refuse("Can't set sample start inside the loop");
         playStart = f;
         playLength = stop - f;
     } else {
-        if (playLength != 0) {
-            Refuse("Can't set sample start after sample stop");
-            return false;
-        }
+        if (playLength != 0) return Refuse("Can't set sample start after sample stop");
         playStart = f;
         playLength = frames - f;
     }
@@ -114,48 +111,26 @@ bool CSampleDoc::SetPlayStart(uint32_t f) {
 }
 
 bool CSampleDoc::SetPlayStop(uint32_t f) {
-    if (f >= frames) {
-        UserPrompts().Beep();
-        return false;
-    }
-    if (playStart >= f) {
-        Refuse("Can't set sample stop before sample start");
-        return false;
-    }
-    if (HasLoop() && loopStart >= f) {
-        Refuse("Can't set sample stop before loop start");
-        return false;
-    }
-    if (HasLoop() && f < LoopEnd()) {
-        Refuse("Can't set sample stop inside the loop");
-        return false;
-    }
+    if (f >= frames) return RefuseOffTheAudio();
+    if (playStart >= f) return Refuse("Can't set sample stop before sample start");
+    if (HasLoop() && loopStart >= f) return Refuse("Can't set sample stop before loop start");
+    if (HasLoop() && f < LoopEnd()) return Refuse("Can't set sample stop inside the loop");
     playLength = f - playStart;
     SetModifiedFlag();
     return true;
 }
 
 bool CSampleDoc::SetLoopStart(uint32_t f) {
-    if (f >= frames) {
-        UserPrompts().Beep();
-        return false;
-    }
+    if (f >= frames) return RefuseOffTheAudio();
     const uint32_t stop = PlayStop();
-    if (f < playStart) {
-        Refuse("Can't set loop start before sample start");
-        return false;
-    }
-    if (f > stop) {
-        Refuse("Can't set loop start after sample stop");
-        return false;
-    }
+    if (f < playStart) return Refuse("Can't set loop start before sample start");
+    if (f > stop) return Refuse("Can't set loop start after sample stop");
     const uint32_t loopEnd = LoopEnd();
     if (f < loopEnd) {
         loopStart = f;
         loopLength = loopEnd - f;
     } else if (HasLoop()) {
-        Refuse("Can't set loop start after loop end");
-        return false;
+        return Refuse("Can't set loop start after loop end");
     } else {
         loopStart = f;
         loopLength = (playLength == 0 ? frames : stop) - f;
@@ -165,22 +140,10 @@ bool CSampleDoc::SetLoopStart(uint32_t f) {
 }
 
 bool CSampleDoc::SetLoopEnd(uint32_t f) {
-    if (f >= frames) {
-        UserPrompts().Beep();
-        return false;
-    }
-    if (f <= loopStart) {
-        Refuse("Can't set loop end before loop start");
-        return false;
-    }
-    if (f > PlayStop()) {
-        Refuse("Can't set loop end after sample stop");
-        return false;
-    }
-    if (f <= playStart) {
-        Refuse("Can't set loop end before sample start");
-        return false;
-    }
+    if (f >= frames) return RefuseOffTheAudio();
+    if (f <= loopStart) return Refuse("Can't set loop end before loop start");
+    if (f > PlayStop()) return Refuse("Can't set loop end after sample stop");
+    if (f <= playStart) return Refuse("Can't set loop end before sample start");
     loopLength = f - loopStart;
     SetModifiedFlag();
     return true;
@@ -197,25 +160,19 @@ void CSampleDoc::WidenPlayRange() {
 }
 
 void CSampleDoc::SetPlayRange(uint32_t start, uint32_t length) {
-    LimitRange(frames, start, length);
-    playStart = start;
-    playLength = length;
+    SetLimitedRange(frames, start, length, playStart, playLength);
     WidenPlayRange();
     SetModifiedFlag();
 }
 
 void CSampleDoc::SetLoop(uint32_t start, uint32_t length) {
-    LimitRange(frames, start, length);
-    loopStart = start;
-    loopLength = length;
+    SetLimitedRange(frames, start, length, loopStart, loopLength);
     WidenPlayRange();
     SetModifiedFlag();
 }
 
 void CSampleDoc::SetView(uint32_t start, uint32_t length) {
-    LimitRange(frames, start, length);
-    viewStart = start;
-    viewLength = length;
+    SetLimitedRange(frames, start, length, viewStart, viewLength);
 }
 
 void CSampleDoc::ScrollView(int64_t dStart, int64_t dLength) {

@@ -1,25 +1,13 @@
 #include "uikit/parented_prompts.h"
 
+#include "uikit/message_box.h"
+
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QThread>
 
 namespace hx::ui {
 namespace {
-
-QMessageBox::Icon BoxIcon(Icon icon) {
-    static const QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Information,
-                                               QMessageBox::Warning, QMessageBox::Question,
-                                               QMessageBox::Critical};
-    return kIcons[std::min<size_t>(size_t(icon), std::size(kIcons) - 1)];
-}
-
-QMessageBox::StandardButtons BoxButtons(Buttons buttons) {
-    if (buttons == Buttons::OkCancel) return QMessageBox::Ok | QMessageBox::Cancel;
-    if (buttons == Buttons::YesNo) return QMessageBox::Yes | QMessageBox::No;
-    return QMessageBox::Ok;
-}
 
 bool OnGuiThread() {
     return qApp && QThread::currentThread() == qApp->thread();
@@ -48,18 +36,7 @@ Answer ParentedPrompts::Ask(std::string_view text, Buttons buttons, Icon icon) {
         }
         return otherwise_.Ask(text, buttons, icon);
     }
-    QMessageBox box(BoxIcon(icon), caption_, QString::fromUtf8(text.data(), qsizetype(text.size())),
-                    BoxButtons(buttons), parent);
-    switch (box.exec()) {
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    default:
-        return Answer::Ok;
-    }
+    return AskInMessageBox(caption_, text, buttons, icon, parent);
 }
 
 } // namespace hx::ui

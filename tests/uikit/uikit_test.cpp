@@ -10,6 +10,7 @@
 #include "uikit/help_window.h"
 #include "uikit/parented_prompts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDesktopServices>
 #include <QUrl>
@@ -308,6 +309,29 @@ TEST_F(FieldExchangeTest, MessageBoxesBelongToTheMainWindowOrTheDialogInFront) {
     std::thread other([&] { prompts.Show("From another thread", Icon::Exclamation); });
     other.join();
     EXPECT_EQ(underneath.Texts(), std::vector<std::string>{"From another thread"});
+}
+
+// A three-way question offers all three answers, whichever window the box is centred on.
+TEST_F(FieldExchangeTest, MessageBoxOverTheMainWindowOffersYesNoAndCancel) {
+    RecordingPrompts underneath;
+    ui::ParentedPrompts prompts(underneath, QStringLiteral("Caption"));
+    QMainWindow main;
+    main.show();
+    QMessageBox::StandardButtons offered;
+    QTimer::singleShot(0, [&offered] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                offered = box->standardButtons();
+                if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
+                    cancel->click();
+                else
+                    box->close();
+            }
+    });
+    EXPECT_EQ(prompts.Ask("Save the changes?", Buttons::YesNoCancel, Icon::Exclamation),
+              Answer::Cancel);
+    EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_TRUE(underneath.Texts().empty());
 }
 
 } // namespace
