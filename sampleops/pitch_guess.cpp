@@ -38,33 +38,56 @@ uint32_t BestLag(const int16_t* x, size_t stride, uint32_t lo, uint32_t hi) {
     return best;
 }
 
-// How far above the smallest relative difference a dip of the first search may lie.
+// How far above the deepest bottom (relative difference) a dip of the first search may lie.
 constexpr double kFirstDipTolerance = 0.01;
+
+// The bottom of a dip at i, between the lags on either side: the parabola through the three
+// values. A period that falls between two lags leaves both of them well above the bottom the
+// dip would reach at the period itself, the more so the shorter the period (at 3.5 kHz and
+// 44.1 kHz half a frame is 1/25 of the period); the parabola recovers that bottom.
+double DipBottom(const std::vector<double>& v, uint32_t i) {
+    const double a = v[i - 1], b = v[i], c = v[i + 1];
+    const double curve = a - 2 * b + c;
+    if (curve <= 0) return b;
+    return std::max(0.0, b - (a - c) * (a - c) / (8 * curve));
+}
 
 // The first search. When the period is not a whole number of frames no lag matches the
 // audio exactly, and the smallest difference tends to fall on a long lag that happens to lie
 // close to a multiple of the period, an octave or more below the fundamental. So each lag's
-// difference is taken relative to the mean difference of the lags up to it (on audio that
-// changes slowly the shortest lags differ little without being periods; relative to their
-// own mean they stand at 1), and the search takes the shortest lag that is a dip (lower
-// than the lag before it, not higher than the lag after it) within 0.01 of the smallest
-// relative difference. Where no dip qualifies, the lag with the smallest relative
-// difference is taken, the first on ties.
+// difference is taken relative to the mean difference of the lags from 1 up to it (on audio
+// that changes slowly the shortest lags differ little without being periods; relative to
+// their own mean they stand at 1; the lags below the shortest one searched count in the mean
+// so that a period only a little longer than that lag is not measured against the dip it
+// lies in), each dip (a lag lower than the lag before it and not higher than the lag after
+// it) is judged by its bottom between the neighbouring lags, and the search takes the
+// shortest dip before the smallest relative difference whose bottom lies within 0.01 of the
+// deepest bottom. Where no dip qualifies, the lag with the smallest relative difference is
+// taken, the first on ties.
 uint32_t FirstLag(const int16_t* x, size_t stride, uint32_t lo, uint32_t hi) {
-    std::vector<double> relative(hi - lo + 1);
+    // relative[lag] for every lag from 1 to hi; only lo..hi are candidates.
+    std::vector<double> relative(size_t(hi) + 1, 1.0);
     double running = 0;
-    uint32_t smallest = 0;
-    for (uint32_t i = 0; i < relative.size(); ++i) {
-        const double d = AverageSquaredDifference(x, stride, lo + i);
+    uint32_t smallest = lo;
+    for (uint32_t lag = 1; lag <= hi; ++lag) {
+        const double d = AverageSquaredDifference(x, stride, lag);
         running += d;
-        relative[i] = running > 0 ? d * (i + 1) / running : 1.0;
-        if (relative[i] < relative[smallest]) smallest = i;
+        relative[lag] = running > 0 ? d * lag / running : 1.0;
+        if (lag >= lo && relative[lag] < relative[smallest]) smallest = lag;
     }
-    const double limit = relative[smallest] + kFirstDipTolerance;
-    for (uint32_t i = 1; i < smallest; ++i)
-        if (relative[i] < relative[i - 1] && relative[i] <= relative[i + 1] && relative[i] <= limit)
-            return lo + i;
-    return lo + smallest;
+    // The deepest bottom: of the dips, and the smallest difference itself (which may lie on
+    // the last lag, where there is no lag after it to make a dip).
+    std::vector<std::pair<uint32_t, double>> dips;
+    double deepest = relative[smallest];
+    for (uint32_t lag = std::max(lo, 2u); lag < hi; ++lag) {
+        if (relative[lag] < relative[lag - 1] && relative[lag] <= relative[lag + 1]) {
+            dips.emplace_back(lag, DipBottom(relative, lag));
+            deepest = std::min(deepest, dips.back().second);
+        }
+    }
+    for (const auto& [lag, bottom] : dips)
+        if (lag < smallest && bottom <= deepest + kFirstDipTolerance) return lag;
+    return smallest;
 }
 
 constexpr const char* kTooClose = "The selection range is too close to the end of the sample "

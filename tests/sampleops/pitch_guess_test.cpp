@@ -138,6 +138,10 @@ TEST(EstimatePitch, SinesWhosePeriodIsNotAWholeNumberOfFramesGiveTheirFundamenta
                    {523.25, 44100},
                    {1975.5, 44100},
                    {2637, 44100},
+                   {3520, 44100},
+                   {3951.07, 44100},
+                   {4000, 44100},
+                   {3520, 48000},
                    {220, 22050},
                    {440, 48000},
                    {1000, 96000},
@@ -150,6 +154,26 @@ TEST(EstimatePitch, SinesWhosePeriodIsNotAWholeNumberOfFramesGiveTheirFundamenta
             EXPECT_NEAR(Cents(s->frequency, c.hz), 0.0, 2.0)
                 << c.hz << " Hz at " << c.rate << " Hz, amplitude " << amplitude << ": first lag "
                 << s->firstLag << ", estimate " << s->frequency;
+        }
+    }
+}
+
+// Sines from the lowest frequency the search sees (the rate over its longest lag) to the
+// highest (the rate over its shortest lag), a quarter tone apart. Above about 2 kHz the
+// period spans fewer than 22 frames, so the lags on either side of it both miss the audio by
+// a sizeable part of a period and a long lag close to a multiple of the period does better.
+TEST(EstimatePitch, SinesAcrossTheWholeRangeOfTheSearchGiveTheirFundamental) {
+    for (uint32_t rate : {44100u, 48000u}) {
+        const double lowest = double(rate) / (rate / 20), highest = double(rate) / (rate / 4000);
+        for (int step = 0; lowest * std::pow(2.0, step / 24.0) <= highest; ++step) {
+            const double hz = lowest * std::pow(2.0, step / 24.0);
+            const size_t frames = rate / 5;
+            std::vector<int16_t> audio = SineAt(hz, rate, frames);
+            auto s = EstimatePitch(audio, uint32_t(frames), false, rate, 0, uint32_t(frames));
+            ASSERT_TRUE(s) << hz;
+            EXPECT_NEAR(Cents(s->frequency, hz), 0.0, 2.0)
+                << hz << " Hz at " << rate << " Hz: first lag " << s->firstLag << ", estimate "
+                << s->frequency;
         }
     }
 }
@@ -170,9 +194,11 @@ TEST(EstimatePitch, WeakFundamentalUnderStrongHarmonicsIsStillTheFundamental) {
 }
 
 // The demo bank the build generates, as a user would guess its pitches: each key-tracked
-// sample whose pitch lies an octave inside the range the search sees (above twice the
-// lowest frequency, below half the highest), analysed from its loop start or, without a
-// loop, from a quarter into the sound.
+// sample whose pitch the search can see at all (from the rate over the longest lag to the
+// rate over the shortest: 20 Hz to 4 kHz at 44.1 kHz), analysed from its loop start or,
+// without a loop, from a quarter into the sound. The roots at both ends of the keyboard lie
+// outside that range: a period longer than the longest lag is never compared with itself,
+// and one shorter than the shortest lag is only seen through its multiples.
 TEST(EstimatePitch, DemoBankSamplesAreEstimatedWithinTenCentsOfTheirPitch) {
     const char* folder = std::getenv("HARMOLITH_PROGRAM_DIR");
     ASSERT_NE(folder, nullptr);
@@ -185,15 +211,18 @@ TEST(EstimatePitch, DemoBankSamplesAreEstimatedWithinTenCentsOfTheirPitch) {
     layers.Serialize(ar);
     layers.SetFileFolder(folder);
     std::set<std::string> seen;
+    double lowestChecked = 1e9, highestChecked = 0, lowestSeen = 0, highestSeen = 0;
     for (const auto& [name, layer] : layers.Layers()) {
         for (int key = 0; key < 128; ++key) {
             CSample* sample = layers.GetSample(layer.get(), key);
             ASSERT_NE(sample, nullptr) << name << " " << key;
             if (!sample->keyTracking || !seen.insert(sample->name).second) continue;
             const CSampleDoc& doc = *sample->GetDocument();
-            const double lowest = double(doc.sampleRate) / (doc.sampleRate / 20);
-            const double highest = double(doc.sampleRate) / (doc.sampleRate / 4000);
-            if (doc.pitch < 2 * lowest || doc.pitch > highest / 2) continue;
+            lowestSeen = double(doc.sampleRate) / (doc.sampleRate / 20);
+            highestSeen = double(doc.sampleRate) / (doc.sampleRate / 4000);
+            if (doc.pitch < lowestSeen || doc.pitch > highestSeen) continue;
+            lowestChecked = std::min(lowestChecked, doc.pitch);
+            highestChecked = std::max(highestChecked, doc.pitch);
             const uint32_t start = doc.HasLoop() ? doc.loopStart : doc.frames / 4;
             auto s = EstimatePitch(doc.audio, doc.frames, doc.stereo, doc.sampleRate, start,
                                    doc.frames - start);
@@ -204,6 +233,9 @@ TEST(EstimatePitch, DemoBankSamplesAreEstimatedWithinTenCentsOfTheirPitch) {
         layers.ClearCache();
     }
     EXPECT_GE(seen.size(), 60u); // every tonal instrument over five octaves
+    // The samples checked reach within an octave of both ends of the range.
+    EXPECT_LT(lowestChecked, 2 * lowestSeen);
+    EXPECT_GT(highestChecked, highestSeen / 2);
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
 }
 
