@@ -472,8 +472,10 @@ __attribute__((target("avx2"))) void SumsAvx2(const std::int16_t* s, const Taps*
         const __m256 g =
             _mm256_add_ps(table, _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(k)), slope));
         const __m256i frame = _mm256_add_epi32(firsts, tap);
-        const __m256i raw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, frame, active,
-                                                        stereo ? 4 : 2);
+        // The gather's scale must be a constant (clang insists).
+        const __m256i raw =
+            stereo ? _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, frame, active, 4)
+                   : _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, frame, active, 2);
         const __m256 mask = _mm256_castsi256_ps(active);
         const __m256 l = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16));
         sumL = _mm256_blendv_ps(sumL, _mm256_add_ps(sumL, _mm256_mul_ps(l, g)), mask);
