@@ -3,11 +3,10 @@
 #include "engine/midi_song.h"
 
 #include "platform/prompts.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <new>
 
@@ -128,26 +127,23 @@ void MidiSong::Warn(const char* format, int track, size_t offset, const char* de
 
 bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
     Clear();
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec)) {
-        Fail("Error opening MIDI file " + path);
-        return false;
-    }
-    // The whole file in one read; the passes then work on this image in place.
-    std::vector<uint8_t> image;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
+    // The whole file in one read; the passes then work on this image in place. Only a
+    // regular file is read (a FIFO or a device could block or feed the read without end).
+    std::string image;
+    FileFault fault = FileFault::none;
     try {
-        image.resize(size > 0 ? size_t(size) : 0);
+        if (!ReadWholeFile(path, image, kMaxMidiFileBytes, &fault)) {
+            const std::string why = FileFaultText(fault, kMaxMidiFileBytes);
+            Fail((fault == FileFault::read ? "Error reading MIDI file "
+                                           : "Error opening MIDI file ") +
+                 path + (why.empty() ? "" : ": " + why));
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         Fail("Not enough memory to load this MIDI file");
         return false;
     }
-    in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
-    image.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
-    return Load(image, rate);
+    return Load(std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()), rate);
 }
 
 bool MidiSong::Load(std::span<const uint8_t> bytes, uint32_t rate) {

@@ -26,12 +26,17 @@ struct MidiCursor {
     size_t Left() const { return size_t(end - pos); }
 };
 
+// The largest song file read: a track chunk's length is a 32-bit count, so no track can
+// hold more than 4 GiB; a larger file is refused before it is read.
+constexpr uint64_t kMaxMidiFileBytes = 0xFFFFFFFFull;
+
 class MidiSong {
 public:
     // Replaces the song with the one in bytes, its times in samples at rate; false after a
     // shown failure (the song is then empty).
     bool Load(std::span<const uint8_t> bytes, uint32_t rate);
-    // Reads the file whole, then loads it; false after a shown failure.
+    // Reads the file whole (a regular file of at most kMaxMidiFileBytes), then loads it;
+    // false after a shown failure, which names the file when it cannot be read.
     bool LoadFile(const std::string& path, uint32_t rate);
     void Clear();
 

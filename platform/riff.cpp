@@ -28,6 +28,11 @@ bool FindRiffChunk(const RiffReader& read, uint64_t from, uint64_t end, std::str
             out = chunk;
             return true;
         }
+        // Every chunk id is four printable characters: anything else is no chunk, but
+        // zeros or noise that would otherwise be walked eight bytes at a time.
+        if (!std::all_of(header, header + 4,
+                         [](unsigned char c) { return c >= 0x20 && c <= 0x7E; }))
+            return false;
         pos = chunk.End();
     }
     return false;

@@ -21,7 +21,8 @@ struct RiffChunk {
 using RiffReader = std::function<bool(uint64_t offset, unsigned char* out, size_t n)>;
 
 // The first chunk with this id whose header lies in [from, end), stepping over other
-// chunks and their pad bytes.
+// chunks and their pad bytes. The walk ends at a header whose id is not four printable
+// ASCII characters (zeros, noise, a chunk size that led astray): no chunk is found past it.
 bool FindRiffChunk(const RiffReader& read, uint64_t from, uint64_t end, std::string_view id,
                    RiffChunk& out);
 

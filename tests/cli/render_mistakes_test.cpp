@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace hx::test {
 namespace {
@@ -140,6 +141,32 @@ TEST(RenderMistakes, OutputPastTheWavSizeLimitIsRefusedBeforeRendering) {
     EXPECT_NE(r.err.find("larger than a WAV file can be (4294967303 bytes)"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.out, ""); // no statistics for a render that did not run
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+}
+
+// A song path that is a FIFO or a device is refused at once by every command that reads a
+// song (never waited on, never read without end), with a message naming it.
+TEST(RenderMistakes, SongThatIsNotARegularFileIsRefused) {
+    CliSong s;
+    const std::string fifo = s.dir.File("pipe.mid");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TempFolder out;
+    for (const std::string& song : {fifo, std::string("/dev/zero")}) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"render", song, "--patch", s.bank.PatchPath(), "--layer", s.bank.LayerPath(), "-q",
+             "-o", out.File("out.wav")},
+            {"events", song},
+            {"tracks", song},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " " + song);
+            const CliResult r = RunCli(args);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find("Error opening MIDI file " + song + ": not a regular file"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 }
 

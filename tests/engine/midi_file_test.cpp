@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hx {
 namespace {
@@ -175,6 +177,40 @@ TEST_F(MidiFileTest, BrokenFilesShowTheirMessageAndLeaveNoMidiFile) {
     EXPECT_FALSE(doc_.OnOpenDocument(folder_.Path()));
     EXPECT_EQ(prompts_.Texts(),
               std::vector<std::string>{"Error opening MIDI file " + folder_.Path()});
+}
+
+// Only a regular file is read as a song: a FIFO, a device or a file larger than a track's
+// 32-bit length could block the load or feed it without end. Each is refused at once, by a
+// message naming the file, and leaves no song; a sparse file stands in for a huge one.
+TEST_F(MidiFileTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    const std::string fifo = folder_.File("pipe.mid"); // no writer: opening must not wait
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = folder_.File("huge.mid");
+    MidiBuilder song;
+    song.AddTrack().EndOfTrack();
+    test::WriteFile(huge, song.Build()); // a song, then zeros up to one byte over the limit
+    ASSERT_EQ(truncate(huge.c_str(), off_t(kMaxMidiFileBytes + 1)), 0);
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {fifo, "Error opening MIDI file " + fifo + ": not a regular file"},
+        {"/dev/zero", "Error opening MIDI file /dev/zero: not a regular file"},
+        {"/dev/null", "Error opening MIDI file /dev/null: not a regular file"},
+        {huge, "Error opening MIDI file " + huge +
+                   ": larger than 4 GiB, more than this kind of file can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        MidiBuilder good;
+        good.AddTrack().EndOfTrack();
+        ASSERT_TRUE(Open(good));
+        prompts_.Clear();
+        EXPECT_FALSE(doc_.OnOpenDocument(c.path));
+        EXPECT_EQ(prompts_.Texts(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(doc_.HasMidiFile());
+    }
+    EXPECT_EQ(std::filesystem::file_size(huge), kMaxMidiFileBytes + 1); // never written to
 }
 
 // Files cut short or with lying lengths load what is there and never read past the image.

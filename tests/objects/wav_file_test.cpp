@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "objects/sample_doc.h"
@@ -373,6 +374,18 @@ TEST(WavFile, DataChunkShorterThanStated) {
                 texts.push_back("Warning! The DATA chunk reported its size inaccurately.");
             EXPECT_EQ(prompts.Texts(), texts);
         }
+}
+
+// A WAV file of the largest size, zeros after its form (a sparse file: nothing is written),
+// is refused for its missing format as soon as the walk meets the zeros.
+TEST(WavFile, ZerosAfterTheFormAreNoChunks) {
+    test::TempFolder dir;
+    const std::string path = dir.File("zeros.wav");
+    test::WriteFile(path, std::string("RIFF") + std::string(4, '\xFF') + "WAVE");
+    ASSERT_EQ(truncate(path.c_str(), off_t(kMaxWavFileBytes)), 0);
+    WavContents contents;
+    EXPECT_EQ(ReadWavFile(path, contents), WavReadError::noFormat);
+    EXPECT_EQ(std::filesystem::file_size(path), kMaxWavFileBytes);
 }
 
 TEST(WavFile, MissingFile) {

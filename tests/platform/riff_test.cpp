@@ -41,6 +41,36 @@ TEST(Riff, ChunksAreFoundPastPaddedOnesAndNotPastTheEnd) {
     EXPECT_FALSE(FindRiffChunk(read, 0, bytes.size(), "none", chunk));
 }
 
+// The walk stops at a header that is no chunk: a 4 GiB form of zeros after its "WAVE" costs
+// one read, not half a billion. Ids of printable characters, spaces and punctuation included,
+// are still stepped over.
+TEST(Riff, TheWalkStopsAtAnIdThatIsNotPrintable) {
+    constexpr uint64_t kLength = uint64_t(1) << 32;
+    const std::string head = std::string("RIFF") + std::string(4, '\xFF') + "WAVE";
+    size_t reads = 0;
+    const RiffReader zeros = [&](uint64_t offset, unsigned char* out, size_t n) {
+        if (++reads > 1000 || offset + n > kLength) return false; // a walk without end
+        for (size_t i = 0; i < n; ++i)
+            out[i] = offset + i < head.size() ? head[size_t(offset + i)] : 0;
+        return true;
+    };
+    RiffChunk riff, chunk;
+    uint64_t end = 0;
+    ASSERT_TRUE(FindWaveForm(zeros, kLength, riff, end));
+    reads = 0;
+    EXPECT_FALSE(FindRiffChunk(zeros, riff.Body() + 4, end, "fmt ", chunk));
+    EXPECT_EQ(reads, 1u);
+
+    std::string bytes;
+    for (const char* id : {"id3 ", "_PM~", "LIST", "a b!"})
+        bytes += std::string(id) + '\2' + std::string(3, '\0') + "xy";
+    bytes += std::string("data") + std::string(4, '\0');
+    bytes += std::string("\x01ata") + std::string(4, '\0') + "late"; // past noise: not found
+    ASSERT_TRUE(FindRiffChunk(ReaderOf(bytes), 0, bytes.size(), "data", chunk));
+    EXPECT_EQ(chunk.pos, 40u);
+    EXPECT_FALSE(FindRiffChunk(ReaderOf(bytes), 0, bytes.size(), "late", chunk));
+}
+
 TEST(Riff, TheWaveFormEndsAtTheFileWhenItsSizeSaysMore) {
     const std::string bytes = std::string("RIFF") + '\xF0' + std::string(3, '\0') + "WAVE" + "xx";
     RiffChunk riff;
