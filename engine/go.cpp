@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <new>
 
 namespace hx {
 
@@ -50,38 +49,6 @@ ResampleRoutine RoutineFor(int method, int sourceChannels) {
 
 } // namespace
 
-bool CTovoDoc::AllocateRenderBuffers() {
-    const size_t n = outputBufferSize_;
-    try {
-        // One slot more than the limit: a new voice is started before the oldest goes.
-        activeVoices_.Allocate(std::max<uint32_t>(maxVoices_, 1) + 1);
-    } catch (const std::bad_alloc&) {
-        UserPrompts().Show("Couldn't allocate memory (voices)", Icon::Exclamation);
-        return false;
-    }
-    const bool shortBuffers = player_.AllocateBuffers(n);
-    mixBuffer_.reset(new (std::nothrow) float[n]());
-    voiceBuffer_.reset(new (std::nothrow) float[n]());
-    const char* failure = nullptr;
-    if (!shortBuffers)
-        failure = "Couldn't allocate memory (short output buffer)";
-    else if (!mixBuffer_)
-        failure = "Couldn't allocate memory (floating output buffer)";
-    else if (!voiceBuffer_)
-        failure = "Couldn't allocate memory (note buffer)";
-    if (!failure) return true;
-    UserPrompts().Show(failure, Icon::Exclamation);
-    FreeRenderBuffers();
-    return false;
-}
-
-void CTovoDoc::FreeRenderBuffers() {
-    player_.FreeBuffers();
-    mixBuffer_.reset();
-    voiceBuffer_.reset();
-    activeVoices_.Free();
-}
-
 void CTovoDoc::Go() {
     if (busy_ || !HasMidiFile()) return;
     RenderJob& job = Job();
@@ -106,7 +73,7 @@ void CTovoDoc::Go() {
     if (pump_) pump_(); // the command states show the running job
     std::fill(std::begin(progress_), std::end(progress_), 0u);
     UpdateAllViews(nullptr, kHintAll);
-    if (!AllocateRenderBuffers()) {
+    if (!renderer_.AllocateBuffers()) {
         busy_ = 0;
         return;
     }
@@ -154,7 +121,7 @@ void CTovoDoc::Go() {
     memoryCounter_ = uint32_t(std::min<uint64_t>(job.peakSampleBytes, 0xFFFFFFFFu));
     job.statistics = StatisticsText(elapsed, audio, ratio, notesCounter_, memoryCounter_);
 
-    FreeRenderBuffers();
+    renderer_.FreeBuffers();
     busy_ = 0;
     if (job.showStatistics) UserPrompts().Show(job.statistics, Icon::Information);
 }

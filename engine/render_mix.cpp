@@ -184,7 +184,7 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
 
 void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcept {
     MixSetup m;
-    m.voiceBuffer = voiceBuffer_.get();
+    m.voiceBuffer = renderer_.VoiceBuffer();
     m.bufferSize = outputBufferSize_;
     m.channels = stereoOut_ ? 2 : 1;
     m.granularity = granularity_;
@@ -194,7 +194,7 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
     m.voiceFrames = 0;
     m.block.bendRange = bendRange_;
     m.block.stereo = stereoOut_;
-    for (CActiveVoice* v = activeVoices_.First(); v; v = activeVoices_.Next(v)) {
+    for (CActiveVoice* v = renderer_.Voices().First(); v; v = renderer_.Voices().Next(v)) {
         voiceFlag_ = 1; // any voice in the list counts, also one of another track
         // A voice without its sample has ended and waits to be retired.
         if (v->track != track || !v->sampleDoc) continue;
@@ -205,7 +205,7 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
         // The channel's controllers, bend and pressure stand still during this call.
         m.routing = v->Routing(m.block);
         MixOneVoice(*v, m, mixPosition, frames);
-        if (v->remaining == 0) activeVoices_.Finish(v);
+        if (v->remaining == 0) renderer_.Voices().Finish(v);
     }
     Job().voiceFrames += m.voiceFrames;
 }

@@ -92,7 +92,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     const bool loadFailedBefore = job.sampleLoadFailed;
     const uint32_t channels = stereoOut_ ? 2 : 1;
     const uint32_t chunkFrames = outputBufferSize_ / channels;
-    float* mix = mixBuffer_.get();
+    float* mix = renderer_.MixBuffer();
     uint32_t pos = firstSample;
     while (pos < endSample && chunkFrames > 0) {
         job.passPosition = pos;
@@ -127,7 +127,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     job.passPosition = endSample;
 
     stopPlayer();
-    activeVoices_.Clear();
+    renderer_.Voices().Clear();
     diagnostics_.Drain();
     if (layerDoc_) {
         while (layerDoc_->ReleaseOneSample()) {

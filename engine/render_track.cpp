@@ -43,7 +43,7 @@ void CTovoDoc::RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uin
         RenderTrack(mix, chunkStart, frames, t);
         // After the track's mix: its messages, its finished voices, the cache status.
         diagnostics_.Drain();
-        activeVoices_.Retire();
+        renderer_.Voices().Retire();
         UpdateCacheStatus();
         progress_[t] = chunkStart + frames;
         if (!showCache_) UpdateAllViews(nullptr, t);
@@ -164,8 +164,8 @@ void CTovoDoc::StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t 
                 init.outputRate = outputSampleRate_;
                 init.layerDoc = layerDoc_.get();
                 init.stopRequest = &stopRequest_;
-                CActiveVoice* voice = activeVoices_.Take();
-                if (!voice && activeVoices_.Retire() != 0) voice = activeVoices_.Take();
+                CActiveVoice* voice = renderer_.Voices().Take();
+                if (!voice && renderer_.Voices().Retire() != 0) voice = renderer_.Voices().Take();
                 if (!voice) {
                     UserPrompts().Show("Error creating voice", Icon::Exclamation);
                     return;
@@ -175,12 +175,13 @@ void CTovoDoc::StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t 
                 job.peakSampleBytes =
                     std::max<uint64_t>(job.peakSampleBytes, layerDoc_->CacheBytes());
                 if (voice->level != 0.0f) {
-                    if (activeVoices_.Live() >= maxVoices_ && activeVoices_.RetireOldest())
+                    if (renderer_.Voices().Live() >= maxVoices_ &&
+                        renderer_.Voices().RetireOldest())
                         ++job.stolenVoices;
-                    activeVoices_.Add(voice, eventTime_);
+                    renderer_.Voices().Add(voice, eventTime_);
                     ++notesCounter_;
                 } else {
-                    activeVoices_.GiveBack(voice);
+                    renderer_.Voices().GiveBack(voice);
                 }
             }
         }

@@ -11,7 +11,7 @@
 #include "engine/job_values.h"
 #include "engine/midi_song.h"
 #include "engine/player.h"
-#include "engine/voice_pool.h"
+#include "engine/renderer.h"
 #include "platform/document.h"
 
 #include <atomic>
@@ -30,9 +30,6 @@ class CLayerDoc;
 class Token;
 struct RenderJob;   // how a Go runs and what became of it (render_job.h)
 struct TrackReplay; // where one track's replay stands (render_job.h)
-
-// One of the resampling routines (linear, bandlimited, drop/hold).
-using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
 
 // Deletes the objects the document owns but only declares here.
 struct TovoOwned {
@@ -172,7 +169,7 @@ public:
     bool ClearCacheRequested() const { return clearCacheRequest_ != 0; }
     uint32_t NotesCounter() const { return notesCounter_; }
     void SetNotesCounter(uint32_t notes) { notesCounter_ = notes; }
-    uint32_t SoundingVoices() const { return activeVoices_.Live(); } // during a Go
+    uint32_t SoundingVoices() const { return renderer_.Voices().Live(); } // during a Go
     // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
     // the last Go (0 before the first).
     uint32_t MemoryCounter() const { return memoryCounter_; }
@@ -247,24 +244,19 @@ private:
     void ResetReplay(TrackReplay& replay, bool clearWrites);
     void ReplayEvents(TrackReplay& replay, float* mix, uint32_t chunkStart, uint32_t frames,
                       int track, bool record);
-    bool AllocateRenderBuffers();
-    void FreeRenderBuffers();
 
     // Members in the order of the job document's data model.
     TovoPtr<CPatchDoc> patchDoc_;
     TovoPtr<CLayerDoc> layerDoc_;
     MidiSong song_;
     ResampleRoutine resampler_ = nullptr;
-    VoicePool activeVoices_;           // newest first
     ResampleRoutine routines_[2] = {}; // for mono and stereo samples, chosen at Go
     DiagnosticQueue diagnostics_;      // raised while mixing, shown between tracks
     uint32_t eventTime_ = 0;           // output sample of the event being replayed
     int16_t pitchBend_[16] = {};
     uint8_t controllers_[16][128] = {};
     uint8_t channelPressure_[16] = {};
-    Player player_; // the 16-bit buffers, their tokens and the player thread
-    std::unique_ptr<float[]> mixBuffer_;
-    std::unique_ptr<float[]> voiceBuffer_;
+    Player player_;              // the 16-bit buffers, their tokens and the player thread
     uint32_t eotPadding_ = 1000; // ms
     uint32_t notesCounter_ = 0;
     uint32_t memoryCounter_ = 0;
@@ -307,6 +299,9 @@ private:
 
     std::function<void()> pump_;
     std::shared_ptr<RenderJob> job_;
+    CRenderer renderer_{*this}; // voices and buffers of the render
+
+    friend class CRenderer;
 };
 
 } // namespace hx
