@@ -34,21 +34,6 @@ std::string StatisticsText(uint32_t elapsed, uint16_t audio, float ratio, uint32
     return text;
 }
 
-namespace {
-
-ResampleRoutine RoutineFor(int method, int sourceChannels) {
-    switch (method) {
-    case 1:
-        return &ResampleBandlimited;
-    case 2:
-        return sourceChannels == 2 ? &ResampleDropStereo : &ResampleDropMono;
-    default:
-        return sourceChannels == 2 ? &ResampleLinearStereo : &ResampleLinearMono;
-    }
-}
-
-} // namespace
-
 void CTovoDoc::Go() {
     if (busy_ || !HasMidiFile()) return;
     RenderJob& job = Job();
@@ -82,11 +67,7 @@ void CTovoDoc::Go() {
     job.stolenVoices = 0;
     job.levels = MixLevels{};
     job.voiceFrames = 0;
-    // The resampling routines of this Go, for mono and for stereo samples.
-    if (resampleMethod_ < 0 || resampleMethod_ > 2)
-        UserPrompts().Show("Internal error: unrecognized resample method", Icon::Exclamation);
-    routines_[0] = RoutineFor(resampleMethod_, 1);
-    routines_[1] = RoutineFor(resampleMethod_, 2);
+    renderer_.ChooseRoutines(resampleMethod_);
     const std::time_t started = std::time(nullptr);
     const auto startedExactly = std::chrono::steady_clock::now();
     const uint32_t padding = PaddingSamples(eotPadding_, outputSampleRate_);

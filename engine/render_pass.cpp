@@ -104,13 +104,13 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
             const uint32_t from = got & ~1u;
             std::memset(reinterpret_cast<char*>(fill) + from, 0, bytes - from);
         }
-        voiceFlag_ = 0;
+        renderer_.voiceFlag_ = 0;
         std::fill(mix, mix + size_t(frames) * channels, 0.0f);
         RenderChunk(mix, pos, frames, trackMask);
         pos += frames;
         job.passReached = pos;
-        if (voiceFlag_) AddMixToBuffer(fill, mix, size_t(frames) * channels, job.levels);
-        bool written = !file.IsOpen() || file.WriteChunk(fill, bytes, voiceFlag_ != 0);
+        if (renderer_.voiceFlag_) AddMixToBuffer(fill, mix, size_t(frames) * channels, job.levels);
+        bool written = !file.IsOpen() || file.WriteChunk(fill, bytes, renderer_.voiceFlag_ != 0);
         if (!written) job.outputFailed = true;
 
         // Hand the finished buffer over and take the other one.
@@ -128,7 +128,7 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
 
     stopPlayer();
     renderer_.Voices().Clear();
-    diagnostics_.Drain();
+    renderer_.diagnostics_.Drain();
     if (layerDoc_) {
         while (layerDoc_->ReleaseOneSample()) {
         }

@@ -42,7 +42,7 @@ void CTovoDoc::RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uin
         if (!((trackMask >> t) & 1) || t >= song_.TrackCount()) continue;
         RenderTrack(mix, chunkStart, frames, t);
         // After the track's mix: its messages, its finished voices, the cache status.
-        diagnostics_.Drain();
+        renderer_.diagnostics_.Drain();
         renderer_.Voices().Retire();
         UpdateCacheStatus();
         progress_[t] = chunkStart + frames;
@@ -70,8 +70,8 @@ void CTovoDoc::RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int
         }
     }
     // The mixer reads the track's channel state from the document.
-    std::copy(std::begin(r.bend), std::end(r.bend), pitchBend_);
-    std::copy(std::begin(r.pressure), std::end(r.pressure), channelPressure_);
+    std::copy(std::begin(r.bend), std::end(r.bend), renderer_.pitchBend_);
+    std::copy(std::begin(r.pressure), std::end(r.pressure), renderer_.channelPressure_);
     if (song_.Track(track).events.empty()) return;
     ReplayEvents(r, mix, chunkStart, frames, track, !job.referenceReplay);
 }
@@ -124,10 +124,10 @@ void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t f
             r.patch[n] = PatchDocFor(n)->GetPatch(e.data1 & 0xFF, true);
             break;
         case 0xD:
-            channelPressure_[n] = r.pressure[n] = uint8_t(e.data1);
+            renderer_.channelPressure_[n] = r.pressure[n] = uint8_t(e.data1);
             break;
         case 0xE:
-            pitchBend_[n] = r.bend[n] = int16_t(int(e.data1) - 8192);
+            renderer_.pitchBend_[n] = r.bend[n] = int16_t(int(e.data1) - 8192);
             break;
         default:
             break;

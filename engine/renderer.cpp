@@ -7,6 +7,20 @@
 #include <new>
 
 namespace hx {
+namespace {
+
+ResampleRoutine RoutineFor(int method, int sourceChannels) {
+    switch (method) {
+    case 1:
+        return &ResampleBandlimited;
+    case 2:
+        return sourceChannels == 2 ? &ResampleDropStereo : &ResampleDropMono;
+    default:
+        return sourceChannels == 2 ? &ResampleLinearStereo : &ResampleLinearMono;
+    }
+}
+
+} // namespace
 
 bool CRenderer::AllocateBuffers() {
     const size_t n = doc_.outputBufferSize_;
@@ -38,6 +52,13 @@ void CRenderer::FreeBuffers() {
     mixBuffer_.reset();
     voiceBuffer_.reset();
     activeVoices_.Free();
+}
+
+void CRenderer::ChooseRoutines(int method) {
+    if (method < 0 || method > 2)
+        UserPrompts().Show("Internal error: unrecognized resample method", Icon::Exclamation);
+    routines_[0] = RoutineFor(method, 1);
+    routines_[1] = RoutineFor(method, 2);
 }
 
 } // namespace hx

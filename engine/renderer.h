@@ -35,11 +35,25 @@ public:
     float* MixBuffer() const { return mixBuffer_.get(); }
     float* VoiceBuffer() const { return voiceBuffer_.get(); }
 
+    // The resampling routines of this Go, for mono and for stereo samples.
+    void ChooseRoutines(int method);
+    // Advances the sounding voices of one track over one span between events and adds
+    // them into the mix (render_mix.cpp).
+    void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept;
+
 private:
     CTovoDoc& doc_;
-    VoicePool activeVoices_; // newest first
+    ResampleRoutine resampler_ = nullptr;
+    VoicePool activeVoices_;           // newest first
+    ResampleRoutine routines_[2] = {}; // for mono and stereo samples, chosen at Go
+    DiagnosticQueue diagnostics_;      // raised while mixing, shown between tracks
+    int16_t pitchBend_[16] = {};       // the channel state of the track being mixed
+    uint8_t channelPressure_[16] = {};
+    int voiceFlag_ = 0; // a voice sounded in the chunk
     std::unique_ptr<float[]> mixBuffer_;
     std::unique_ptr<float[]> voiceBuffer_;
+
+    friend class CTovoDoc;
 };
 
 } // namespace hx

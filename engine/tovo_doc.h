@@ -7,7 +7,6 @@
 #pragma once
 
 #include "audio/resampler.h"
-#include "engine/diagnostic_queue.h"
 #include "engine/job_values.h"
 #include "engine/midi_song.h"
 #include "engine/player.h"
@@ -133,7 +132,9 @@ public:
     void RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track);
     void StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t channel,
                      uint32_t duration, CPatch* patch);
-    void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept;
+    void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept {
+        renderer_.MixVoices(track, mixPosition, frames);
+    }
     void UpdateCacheStatus();
     std::string CacheListing() const; // the cache lines of the layer document
     // Called after every track of every chunk: the GUI processes its events there, the
@@ -249,13 +250,8 @@ private:
     TovoPtr<CPatchDoc> patchDoc_;
     TovoPtr<CLayerDoc> layerDoc_;
     MidiSong song_;
-    ResampleRoutine resampler_ = nullptr;
-    ResampleRoutine routines_[2] = {}; // for mono and stereo samples, chosen at Go
-    DiagnosticQueue diagnostics_;      // raised while mixing, shown between tracks
-    uint32_t eventTime_ = 0;           // output sample of the event being replayed
-    int16_t pitchBend_[16] = {};
+    uint32_t eventTime_ = 0; // output sample of the event being replayed
     uint8_t controllers_[16][128] = {};
-    uint8_t channelPressure_[16] = {};
     Player player_;              // the 16-bit buffers, their tokens and the player thread
     uint32_t eotPadding_ = 1000; // ms
     uint32_t notesCounter_ = 0;
@@ -263,7 +259,6 @@ private:
     uint32_t progress_[64] = {};
     std::string statusText_;
     int busy_ = 0;
-    int voiceFlag_ = 0;
     int stopRequest_ = 0;
     int clearCacheRequest_ = 0;
     int realtimePossible_ = 1;
