@@ -11,10 +11,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace hx {
 
 class CTovoDoc;
+class CPatch;
+struct TrackReplay;
 
 // One of the resampling routines (linear, bandlimited, drop/hold).
 using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
@@ -35,6 +38,17 @@ public:
     float* MixBuffer() const { return mixBuffer_.get(); }
     float* VoiceBuffer() const { return voiceBuffer_.get(); }
 
+    // One walk over [firstSample, endSample) of the tracks in trackMask, in chunks of one
+    // output buffer, into the output file (when a path is given) and the player
+    // (render_pass.cpp).
+    void RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
+                    const std::string& outputPath, bool askBeforeOverlay);
+    // One chunk of a pass, track by track, and one track's replay in it (render_track.cpp).
+    void RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask);
+    void RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track);
+    void StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t channel,
+                     uint32_t duration, CPatch* patch);
+
     // The resampling routines of this Go, for mono and for stereo samples.
     void ChooseRoutines(int method);
     // Advances the sounding voices of one track over one span between events and adds
@@ -42,6 +56,10 @@ public:
     void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept;
 
 private:
+    void ResetReplay(TrackReplay& replay, bool clearWrites);
+    void ReplayEvents(TrackReplay& replay, float* mix, uint32_t chunkStart, uint32_t frames,
+                      int track, bool record);
+
     CTovoDoc& doc_;
     ResampleRoutine resampler_ = nullptr;
     VoicePool activeVoices_;           // newest first
@@ -49,11 +67,10 @@ private:
     DiagnosticQueue diagnostics_;      // raised while mixing, shown between tracks
     int16_t pitchBend_[16] = {};       // the channel state of the track being mixed
     uint8_t channelPressure_[16] = {};
-    int voiceFlag_ = 0; // a voice sounded in the chunk
+    int voiceFlag_ = 0;      // a voice sounded in the chunk
+    uint32_t eventTime_ = 0; // output sample of the event being replayed
     std::unique_ptr<float[]> mixBuffer_;
     std::unique_ptr<float[]> voiceBuffer_;
-
-    friend class CTovoDoc;
 };
 
 } // namespace hx

@@ -28,7 +28,6 @@ class CPatch;
 class CLayerDoc;
 class Token;
 struct RenderJob;   // how a Go runs and what became of it (render_job.h)
-struct TrackReplay; // where one track's replay stands (render_job.h)
 
 // Deletes the objects the document owns but only declares here.
 struct TovoOwned {
@@ -127,11 +126,19 @@ public:
 
     // ---- render (render_*.cpp) ----
     void RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
-                    const std::string& outputPath, bool askBeforeOverlay);
-    void RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask);
-    void RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track);
+                    const std::string& outputPath, bool askBeforeOverlay) {
+        renderer_.RenderPass(trackMask, firstSample, endSample, outputPath, askBeforeOverlay);
+    }
+    void RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask) {
+        renderer_.RenderChunk(mix, chunkStart, frames, trackMask);
+    }
+    void RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track) {
+        renderer_.RenderTrack(mix, chunkStart, frames, track);
+    }
     void StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t channel,
-                     uint32_t duration, CPatch* patch);
+                     uint32_t duration, CPatch* patch) {
+        renderer_.StartVoices(track, key, velocity, channel, duration, patch);
+    }
     void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept {
         renderer_.MixVoices(track, mixPosition, frames);
     }
@@ -241,16 +248,11 @@ public:
 private:
     void SyncPlayerFormat(); // the player opens the device with the current settings
     bool TakeSong(bool loaded, const std::string& path);
-    // Render helpers (render_track.cpp, go.cpp).
-    void ResetReplay(TrackReplay& replay, bool clearWrites);
-    void ReplayEvents(TrackReplay& replay, float* mix, uint32_t chunkStart, uint32_t frames,
-                      int track, bool record);
 
     // Members in the order of the job document's data model.
     TovoPtr<CPatchDoc> patchDoc_;
     TovoPtr<CLayerDoc> layerDoc_;
     MidiSong song_;
-    uint32_t eventTime_ = 0; // output sample of the event being replayed
     uint8_t controllers_[16][128] = {};
     Player player_;              // the 16-bit buffers, their tokens and the player thread
     uint32_t eotPadding_ = 1000; // ms
