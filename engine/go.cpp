@@ -73,19 +73,7 @@ void CTovoDoc::Go() {
     const uint32_t padding = PaddingSamples(eotPadding_, outputSampleRate_);
     job.padding = padding;
 
-    if (trackMode_ == 0) {
-        RenderPass(trackMask_, startSample_, endSample_ + padding, outputPath_, true);
-    } else {
-        uint64_t accumulated = 0;
-        for (int n = 0; n < 64; ++n) {
-            accumulated |= uint64_t{1} << n;
-            if (!((trackMask_ >> n) & 1)) continue;
-            busy_ = 1; // a pass that ended on a stop request cleared it, but Go still runs
-            RenderPass(accumulated, startSample_, endSample_ + padding, outputPath_, false);
-            accumulated = 0;
-            if (job.stopped) break; // Stop ends the whole job, not only this pass
-        }
-    }
+    renderer_.RenderPasses(padding);
 
     const uint32_t elapsed = uint32_t(std::time(nullptr) - started);
     job.elapsedSeconds =

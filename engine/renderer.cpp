@@ -1,5 +1,6 @@
 #include "engine/renderer.h"
 
+#include "engine/render_job.h"
 #include "engine/tovo_doc.h"
 #include "platform/prompts.h"
 
@@ -59,6 +60,24 @@ void CRenderer::ChooseRoutines(int method) {
         UserPrompts().Show("Internal error: unrecognized resample method", Icon::Exclamation);
     routines_[0] = RoutineFor(method, 1);
     routines_[1] = RoutineFor(method, 2);
+}
+
+void CRenderer::RenderPasses(uint32_t padding) {
+    if (doc_.trackMode_ == 0) {
+        RenderPass(doc_.trackMask_, doc_.startSample_, doc_.endSample_ + padding, doc_.outputPath_,
+                   true);
+    } else {
+        uint64_t accumulated = 0;
+        for (int n = 0; n < 64; ++n) {
+            accumulated |= uint64_t{1} << n;
+            if (!((doc_.trackMask_ >> n) & 1)) continue;
+            doc_.busy_ = 1; // a pass that ended on a stop request cleared it, but Go still runs
+            RenderPass(accumulated, doc_.startSample_, doc_.endSample_ + padding, doc_.outputPath_,
+                       false);
+            accumulated = 0;
+            if (doc_.Job().stopped) break; // Stop ends the whole job, not only this pass
+        }
+    }
 }
 
 } // namespace hx

@@ -38,6 +38,10 @@ public:
     float* MixBuffer() const { return mixBuffer_.get(); }
     float* VoiceBuffer() const { return voiceBuffer_.get(); }
 
+    // The passes of a Go over the job's range and its padding: one of the selected tracks,
+    // or in breakpoint mode one per selected track, which takes along the unselected
+    // tracks between it and the selected track before it; a stop ends them all.
+    void RenderPasses(uint32_t padding);
     // One walk over [firstSample, endSample) of the tracks in trackMask, in chunks of one
     // output buffer, into the output file (when a path is given) and the player
     // (render_pass.cpp).

@@ -27,7 +27,7 @@ class CPatchDoc;
 class CPatch;
 class CLayerDoc;
 class Token;
-struct RenderJob;   // how a Go runs and what became of it (render_job.h)
+struct RenderJob; // how a Go runs and what became of it (render_job.h)
 
 // Deletes the objects the document owns but only declares here.
 struct TovoOwned {
