@@ -1,5 +1,5 @@
-// Go: checks the bank, allocates the render buffers, runs one pass (selected tracks) or
-// one pass per breakpoint track, and reports the statistics. The memory figure of the
+// Go: checks the bank, has the renderer allocate its buffers and run one pass (selected
+// tracks) or one pass per breakpoint track, and reports the statistics. The memory figure of the
 // statistics is the peak number of bytes of sample audio held in the cache during the Go.
 #include "engine/tovo_doc.h"
 

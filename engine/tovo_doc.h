@@ -1,7 +1,9 @@
 // CTovoDoc: the renderer's one document. It holds a loaded MIDI song (midi_song.h),
 // the instrument bank it is played through (a patch and a layer document), the render
-// settings read from the "Hx" profile, and the state of the job that renders the file
-// (render_*.cpp, go.cpp) and plays it in real time (realtime_thread.cpp).
+// settings read from the "Hx" profile, and owns the renderer that renders the file
+// (renderer.h: voices, buffers, pass, chunk, track and mix; Go in go.cpp) and the player
+// that plays it in real time (player.h, realtime_thread.cpp); the GUI and the command line
+// talk to the document only.
 // Everything runs on the caller's thread except RealtimeThread; the two meet only through
 // the tokens "TovoBuf0" and "TovoBuf1" and the thread-exit flag.
 #pragma once
@@ -124,7 +126,7 @@ public:
     void Sound();
     CommandState GetCommandState(int command) const;
 
-    // ---- render (render_*.cpp) ----
+    // ---- render (the renderer, renderer.h) ----
     void RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
                     const std::string& outputPath, bool askBeforeOverlay) {
         renderer_.RenderPass(trackMask, firstSample, endSample, outputPath, askBeforeOverlay);
