@@ -1,5 +1,5 @@
-// Go: checks the bank, allocates the render buffers, runs one pass (selected tracks) or
-// one pass per breakpoint track, and reports the statistics. The memory figure of the
+// Go: checks the bank, has the renderer allocate its buffers and run one pass (selected
+// tracks) or one pass per breakpoint track, and reports the statistics. The memory figure of the
 // statistics is the peak number of bytes of sample audio held in the cache during the Go.
 #include "engine/tovo_doc.h"
 
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <new>
 
 namespace hx {
 
@@ -33,53 +32,6 @@ std::string StatisticsText(uint32_t elapsed, uint16_t audio, float ratio, uint32
                   int(audio / 3600 % 24), int(audio / 60 % 60), int(audio % 60), double(ratio),
                   (unsigned long)notes, (unsigned long)memory);
     return text;
-}
-
-namespace {
-
-ResampleRoutine RoutineFor(int method, int sourceChannels) {
-    switch (method) {
-    case 1:
-        return &ResampleBandlimited;
-    case 2:
-        return sourceChannels == 2 ? &ResampleDropStereo : &ResampleDropMono;
-    default:
-        return sourceChannels == 2 ? &ResampleLinearStereo : &ResampleLinearMono;
-    }
-}
-
-} // namespace
-
-bool CTovoDoc::AllocateRenderBuffers() {
-    const size_t n = outputBufferSize_;
-    try {
-        // One slot more than the limit: a new voice is started before the oldest goes.
-        activeVoices_.Allocate(std::max<uint32_t>(maxVoices_, 1) + 1);
-    } catch (const std::bad_alloc&) {
-        UserPrompts().Show("Couldn't allocate memory (voices)", Icon::Exclamation);
-        return false;
-    }
-    const bool shortBuffers = player_.AllocateBuffers(n);
-    mixBuffer_.reset(new (std::nothrow) float[n]());
-    voiceBuffer_.reset(new (std::nothrow) float[n]());
-    const char* failure = nullptr;
-    if (!shortBuffers)
-        failure = "Couldn't allocate memory (short output buffer)";
-    else if (!mixBuffer_)
-        failure = "Couldn't allocate memory (floating output buffer)";
-    else if (!voiceBuffer_)
-        failure = "Couldn't allocate memory (note buffer)";
-    if (!failure) return true;
-    UserPrompts().Show(failure, Icon::Exclamation);
-    FreeRenderBuffers();
-    return false;
-}
-
-void CTovoDoc::FreeRenderBuffers() {
-    player_.FreeBuffers();
-    mixBuffer_.reset();
-    voiceBuffer_.reset();
-    activeVoices_.Free();
 }
 
 void CTovoDoc::Go() {
@@ -106,7 +58,7 @@ void CTovoDoc::Go() {
     if (pump_) pump_(); // the command states show the running job
     std::fill(std::begin(progress_), std::end(progress_), 0u);
     UpdateAllViews(nullptr, kHintAll);
-    if (!AllocateRenderBuffers()) {
+    if (!renderer_.AllocateBuffers()) {
         busy_ = 0;
         return;
     }
@@ -115,29 +67,13 @@ void CTovoDoc::Go() {
     job.stolenVoices = 0;
     job.levels = MixLevels{};
     job.voiceFrames = 0;
-    // The resampling routines of this Go, for mono and for stereo samples.
-    if (resampleMethod_ < 0 || resampleMethod_ > 2)
-        UserPrompts().Show("Internal error: unrecognized resample method", Icon::Exclamation);
-    routines_[0] = RoutineFor(resampleMethod_, 1);
-    routines_[1] = RoutineFor(resampleMethod_, 2);
+    renderer_.ChooseRoutines(resampleMethod_);
     const std::time_t started = std::time(nullptr);
     const auto startedExactly = std::chrono::steady_clock::now();
     const uint32_t padding = PaddingSamples(eotPadding_, outputSampleRate_);
     job.padding = padding;
 
-    if (trackMode_ == 0) {
-        RenderPass(trackMask_, startSample_, endSample_ + padding, outputPath_, true);
-    } else {
-        uint64_t accumulated = 0;
-        for (int n = 0; n < 64; ++n) {
-            accumulated |= uint64_t{1} << n;
-            if (!((trackMask_ >> n) & 1)) continue;
-            busy_ = 1; // a pass that ended on a stop request cleared it, but Go still runs
-            RenderPass(accumulated, startSample_, endSample_ + padding, outputPath_, false);
-            accumulated = 0;
-            if (job.stopped) break; // Stop ends the whole job, not only this pass
-        }
-    }
+    renderer_.RenderPasses(padding);
 
     const uint32_t elapsed = uint32_t(std::time(nullptr) - started);
     job.elapsedSeconds =
@@ -154,7 +90,7 @@ void CTovoDoc::Go() {
     memoryCounter_ = uint32_t(std::min<uint64_t>(job.peakSampleBytes, 0xFFFFFFFFu));
     job.statistics = StatisticsText(elapsed, audio, ratio, notesCounter_, memoryCounter_);
 
-    FreeRenderBuffers();
+    renderer_.FreeBuffers();
     busy_ = 0;
     if (job.showStatistics) UserPrompts().Show(job.statistics, Icon::Information);
 }

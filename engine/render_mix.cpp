@@ -3,6 +3,8 @@
 // of each granule evaluated once. Real-time rules: no allocation, no locks, no I/O here.
 // A voice that ends is only marked (the pool retires it after the track's mix), and the
 // message of a voice that cannot advance goes into the diagnostic queue.
+#include "engine/renderer.h"
+
 #include "engine/tovo_doc.h"
 
 #include "engine/active_voice.h"
@@ -182,24 +184,24 @@ void MixOneVoice(CActiveVoice& v, MixSetup& m, float* mix, uint32_t frames) {
 
 } // namespace
 
-void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcept {
+void CRenderer::MixVoices(int track, float* mixPosition, uint32_t frames) noexcept {
     MixSetup m;
     m.voiceBuffer = voiceBuffer_.get();
-    m.bufferSize = outputBufferSize_;
-    m.channels = stereoOut_ ? 2 : 1;
-    m.granularity = granularity_;
-    m.attenuation = attenuationFactor_ * outputGain_;
-    m.loopBendFactor = std::pow(2.0, double(bendRange_) / 24.0);
+    m.bufferSize = doc_.outputBufferSize_;
+    m.channels = doc_.stereoOut_ ? 2 : 1;
+    m.granularity = doc_.granularity_;
+    m.attenuation = doc_.attenuationFactor_ * doc_.outputGain_;
+    m.loopBendFactor = std::pow(2.0, double(doc_.bendRange_) / 24.0);
     m.diagnostics = &diagnostics_;
     m.voiceFrames = 0;
-    m.block.bendRange = bendRange_;
-    m.block.stereo = stereoOut_;
+    m.block.bendRange = doc_.bendRange_;
+    m.block.stereo = doc_.stereoOut_;
     for (CActiveVoice* v = activeVoices_.First(); v; v = activeVoices_.Next(v)) {
         voiceFlag_ = 1; // any voice in the list counts, also one of another track
         // A voice without its sample has ended and waits to be retired.
         if (v->track != track || !v->sampleDoc) continue;
         m.routine = resampler_ = routines_[v->sampleDoc->Channels() == 2 ? 1 : 0];
-        m.block.controllers = controllers_[v->channel & 15];
+        m.block.controllers = doc_.controllers_[v->channel & 15];
         m.block.bend = pitchBend_[v->channel & 15];
         m.block.pressure = channelPressure_[v->channel & 15];
         // The channel's controllers, bend and pressure stand still during this call.
@@ -207,7 +209,7 @@ void CTovoDoc::MixVoices(int track, float* mixPosition, uint32_t frames) noexcep
         MixOneVoice(*v, m, mixPosition, frames);
         if (v->remaining == 0) activeVoices_.Finish(v);
     }
-    Job().voiceFrames += m.voiceFrames;
+    doc_.Job().voiceFrames += m.voiceFrames;
 }
 
 } // namespace hx

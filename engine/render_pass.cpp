@@ -2,6 +2,8 @@
 // back the existing file audio, renders the selected tracks into the float mix, adds the
 // mix to the 16-bit buffer (saturating at the 16-bit limits), writes the buffer when it
 // changed and hands it to the real-time player through the buffer tokens.
+#include "engine/renderer.h"
+
 #include "engine/tovo_doc.h"
 
 #include "engine/active_voice.h"
@@ -47,23 +49,23 @@ void AddMixToBuffer(int16_t* __restrict buffer, const float* __restrict mix, siz
     levels.peak = std::max(levels.peak, float(peak));
 }
 
-void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
-                          const std::string& outputPath, bool askBeforeOverlay) {
-    RenderJob& job = Job();
+void CRenderer::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
+                           const std::string& outputPath, bool askBeforeOverlay) {
+    RenderJob& job = doc_.Job();
     for (TrackReplay& r : job.replay)
         ResetReplay(r, true);
-    uint32_t frameBytes = stereoOut_ ? 4 : 2;
-    const bool handOver = realtimePossible_ && player_.HasTokens();
-    player_.BeginPass(handOver);
-    if (soundOn_ && realtimePossible_) {
-        if (HasRealtimeThread())
-            ResumeRealtimeThread();
+    uint32_t frameBytes = doc_.stereoOut_ ? 4 : 2;
+    const bool handOver = doc_.realtimePossible_ && doc_.player_.HasTokens();
+    doc_.player_.BeginPass(handOver);
+    if (doc_.soundOn_ && doc_.realtimePossible_) {
+        if (doc_.HasRealtimeThread())
+            doc_.ResumeRealtimeThread();
         else
-            StartRealtimeThread(false);
+            doc_.StartRealtimeThread(false);
     }
     auto stopPlayer = [&] {
-        player_.EndPass(handOver);
-        soundOn_ = 0;
+        doc_.player_.EndPass(handOver);
+        doc_.soundOn_ = 0;
     };
 
     job.passReached = firstSample;
@@ -71,10 +73,10 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     if (!outputPath.empty()) {
         const bool replace = job.replaceOutput;
         job.replaceOutput = false;
-        int stereo = stereoOut_;
+        int stereo = doc_.stereoOut_;
         COutputFile::OpenResult opened =
-            file.Open(outputPath, askBeforeOverlay, replace, stereo, outputSampleRate_);
-        stereoOut_ = stereo;
+            file.Open(outputPath, askBeforeOverlay, replace, stereo, doc_.outputSampleRate_);
+        doc_.stereoOut_ = stereo;
         const uint64_t frames = endSample > firstSample ? endSample - firstSample : 0;
         if (opened == COutputFile::OpenResult::kOpened && !file.Holds(frames))
             opened = COutputFile::OpenResult::kFailed;
@@ -90,15 +92,15 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     job.passEnd = endSample;
     ++job.passIndex;
     const bool loadFailedBefore = job.sampleLoadFailed;
-    const uint32_t channels = stereoOut_ ? 2 : 1;
-    const uint32_t chunkFrames = outputBufferSize_ / channels;
+    const uint32_t channels = doc_.stereoOut_ ? 2 : 1;
+    const uint32_t chunkFrames = doc_.outputBufferSize_ / channels;
     float* mix = mixBuffer_.get();
     uint32_t pos = firstSample;
     while (pos < endSample && chunkFrames > 0) {
         job.passPosition = pos;
         const uint32_t frames = std::min(endSample - pos, chunkFrames);
         const uint32_t bytes = frames * frameBytes;
-        int16_t* const fill = player_.FillBuffer();
+        int16_t* const fill = doc_.player_.FillBuffer();
         const uint32_t got = file.IsOpen() ? file.ReadChunk(fill, bytes) : 0;
         if (got < bytes) {
             const uint32_t from = got & ~1u;
@@ -114,12 +116,12 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
         if (!written) job.outputFailed = true;
 
         // Hand the finished buffer over and take the other one.
-        SwitchBuffers();
-        if (stopRequest_) {
+        doc_.SwitchBuffers();
+        if (doc_.stopRequest_) {
             if (job.sampleLoadFailed == loadFailedBefore) job.stopped = true;
-            busy_ = 0;
-            stopRequest_ = 0;
-            clearCacheRequest_ = 0;
+            doc_.busy_ = 0;
+            doc_.stopRequest_ = 0;
+            doc_.clearCacheRequest_ = 0;
             break;
         }
         if (!written) break;
@@ -129,14 +131,14 @@ void CTovoDoc::RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t end
     stopPlayer();
     activeVoices_.Clear();
     diagnostics_.Drain();
-    if (layerDoc_) {
-        while (layerDoc_->ReleaseOneSample()) {
+    if (doc_.layerDoc_) {
+        while (doc_.layerDoc_->ReleaseOneSample()) {
         }
-        if (layerDoc_->CacheBytes() != 0)
+        if (doc_.layerDoc_->CacheBytes() != 0)
             UserPrompts().Show("Error freeing all sample memory: reference counts not at zero?",
                                Icon::Exclamation);
     }
-    UpdateCacheStatus();
+    doc_.UpdateCacheStatus();
     if (file.IsOpen() && !file.Finish()) job.outputFailed = true;
 }
 

@@ -7,6 +7,8 @@
 // state at that point and the last value the track wrote into each controller, and writes
 // those values again at the start of each chunk, as the full replay would. Both give the
 // same audio bit for bit; the continued replay costs time in proportion to the song.
+#include "engine/renderer.h"
+
 #include "engine/tovo_doc.h"
 
 #include "engine/active_voice.h"
@@ -21,11 +23,11 @@
 
 namespace hx {
 
-void CTovoDoc::ResetReplay(TrackReplay& r, bool clearWrites) {
-    CPatch* first = patchDoc_ ? patchDoc_->GetPatch(0, true) : nullptr;
+void CRenderer::ResetReplay(TrackReplay& r, bool clearWrites) {
+    CPatch* first = doc_.patchDoc_ ? doc_.patchDoc_->GetPatch(0, true) : nullptr;
     r.next = 0;
     std::fill(std::begin(r.patch), std::end(r.patch), first);
-    if (percussionDoc_) r.patch[9] = percussionDoc_->GetPatch(0, true);
+    if (doc_.percussionDoc_) r.patch[9] = doc_.percussionDoc_->GetPatch(0, true);
     std::fill(std::begin(r.bend), std::end(r.bend), int16_t(0));
     std::fill(std::begin(r.pressure), std::end(r.pressure), uint8_t(0));
     if (clearWrites) {
@@ -37,28 +39,28 @@ void CTovoDoc::ResetReplay(TrackReplay& r, bool clearWrites) {
     }
 }
 
-void CTovoDoc::RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask) {
+void CRenderer::RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask) {
     for (int t = 1; t < 64; ++t) {
-        if (!((trackMask >> t) & 1) || t >= song_.TrackCount()) continue;
+        if (!((trackMask >> t) & 1) || t >= doc_.song_.TrackCount()) continue;
         RenderTrack(mix, chunkStart, frames, t);
         // After the track's mix: its messages, its finished voices, the cache status.
         diagnostics_.Drain();
         activeVoices_.Retire();
-        UpdateCacheStatus();
-        progress_[t] = chunkStart + frames;
-        if (!showCache_) UpdateAllViews(nullptr, t);
-        if (pump_) pump_();
-        if (stopRequest_) return;
-        if (clearCacheRequest_) {
-            clearCacheRequest_ = 0;
-            while (layerDoc_->ReleaseOneSample()) {
+        doc_.UpdateCacheStatus();
+        doc_.progress_[t] = chunkStart + frames;
+        if (!doc_.showCache_) doc_.UpdateAllViews(nullptr, t);
+        if (doc_.pump_) doc_.pump_();
+        if (doc_.stopRequest_) return;
+        if (doc_.clearCacheRequest_) {
+            doc_.clearCacheRequest_ = 0;
+            while (doc_.layerDoc_->ReleaseOneSample()) {
             }
         }
     }
 }
 
-void CTovoDoc::RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track) {
-    RenderJob& job = Job();
+void CRenderer::RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track) {
+    RenderJob& job = doc_.Job();
     TrackReplay& r = job.replay[track & 63];
     if (job.referenceReplay) {
         ResetReplay(r, false);
@@ -66,23 +68,23 @@ void CTovoDoc::RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int
         // What the replay of the events before this chunk writes into the shared table.
         for (uint16_t i = 0; i < r.writeCount; ++i) {
             int c = r.writes[i] >> 7, n = r.writes[i] & 127;
-            controllers_[c][n] = r.value[c][n];
+            doc_.controllers_[c][n] = r.value[c][n];
         }
     }
     // The mixer reads the track's channel state from the document.
     std::copy(std::begin(r.bend), std::end(r.bend), pitchBend_);
     std::copy(std::begin(r.pressure), std::end(r.pressure), channelPressure_);
-    if (song_.Track(track).events.empty()) return;
+    if (doc_.song_.Track(track).events.empty()) return;
     ReplayEvents(r, mix, chunkStart, frames, track, !job.referenceReplay);
 }
 
-void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t frames, int track,
-                            bool record) {
-    const std::vector<MidiEvent>& events = song_.Track(track).events;
+void CRenderer::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t frames, int track,
+                             bool record) {
+    const std::vector<MidiEvent>& events = doc_.song_.Track(track).events;
     const size_t last = events.size() - 1;
     const uint32_t end = pos + frames;
-    const uint32_t channels = stereoOut_ ? 2 : 1;
-    const uint32_t padding = Job().padding;
+    const uint32_t channels = doc_.stereoOut_ ? 2 : 1;
+    const uint32_t padding = doc_.Job().padding;
     uint32_t mixed = pos;
     for (size_t i = r.next; i <= last; ++i) {
         const MidiEvent& e = events[i];
@@ -102,7 +104,7 @@ void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t f
             // Polyphonic key pressure (An) is not a controller and leaves the table alone.
             const int number = e.data1 & 127;
             const uint8_t value = uint8_t(e.data2);
-            controllers_[n][number] = value;
+            doc_.controllers_[n][number] = value;
             if (record) {
                 uint64_t& bits = r.written[n][number >> 6];
                 const uint64_t bit = uint64_t{1} << (number & 63);
@@ -121,7 +123,7 @@ void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t f
             }
             break;
         case 0xC:
-            r.patch[n] = PatchDocFor(n)->GetPatch(e.data1 & 0xFF, true);
+            r.patch[n] = doc_.PatchDocFor(n)->GetPatch(e.data1 & 0xFF, true);
             break;
         case 0xD:
             channelPressure_[n] = r.pressure[n] = uint8_t(e.data1);
@@ -137,15 +139,15 @@ void CTovoDoc::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t f
     if (record) r.next = uint32_t(events.size());
 }
 
-void CTovoDoc::StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t channel,
-                           uint32_t duration, CPatch* patch) {
+void CRenderer::StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t channel,
+                            uint32_t duration, CPatch* patch) {
     if (!patch) return;
-    RenderJob& job = Job();
+    RenderJob& job = doc_.Job();
     const CLayerParams* previous = nullptr;
     for (const auto& entry : patch->layerParams) {
         const CLayerParams& lp = *entry;
         if (!lp.layerName.empty()) {
-            CLayer* layer = layerDoc_->FindLayer(lp.layerName, true);
+            CLayer* layer = doc_.layerDoc_->FindLayer(lp.layerName, true);
             CSample* sample = nullptr;
             if (layer && layer->Lookup(key, sample) && sample) {
                 VoiceInit init;
@@ -159,11 +161,11 @@ void CTovoDoc::StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t 
                 init.previousParams = previous;
                 init.layer = layer;
                 init.sample = sample;
-                init.stereo = stereoOut_;
-                init.controllers = controllers_[channel & 15];
-                init.outputRate = outputSampleRate_;
-                init.layerDoc = layerDoc_.get();
-                init.stopRequest = &stopRequest_;
+                init.stereo = doc_.stereoOut_;
+                init.controllers = doc_.controllers_[channel & 15];
+                init.outputRate = doc_.outputSampleRate_;
+                init.layerDoc = doc_.layerDoc_.get();
+                init.stopRequest = &doc_.stopRequest_;
                 CActiveVoice* voice = activeVoices_.Take();
                 if (!voice && activeVoices_.Retire() != 0) voice = activeVoices_.Take();
                 if (!voice) {
@@ -173,12 +175,12 @@ void CTovoDoc::StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t 
                 voice->Start(init);
                 if (voice->LoadFailed()) job.sampleLoadFailed = true;
                 job.peakSampleBytes =
-                    std::max<uint64_t>(job.peakSampleBytes, layerDoc_->CacheBytes());
+                    std::max<uint64_t>(job.peakSampleBytes, doc_.layerDoc_->CacheBytes());
                 if (voice->level != 0.0f) {
-                    if (activeVoices_.Live() >= maxVoices_ && activeVoices_.RetireOldest())
+                    if (activeVoices_.Live() >= doc_.maxVoices_ && activeVoices_.RetireOldest())
                         ++job.stolenVoices;
                     activeVoices_.Add(voice, eventTime_);
-                    ++notesCounter_;
+                    ++doc_.notesCounter_;
                 } else {
                     activeVoices_.GiveBack(voice);
                 }

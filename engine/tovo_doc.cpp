@@ -60,7 +60,7 @@ CTovoDoc::CTovoDoc(const JobValues& v, Bank bank) {
 
 CTovoDoc::~CTovoDoc() {
     // Voices borrow samples of the layer document: they go first.
-    activeVoices_.Free();
+    renderer_.Voices().Free();
     patchDoc_.reset();
     percussionDoc_.reset();
     layerDoc_.reset();

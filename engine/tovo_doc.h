@@ -1,17 +1,18 @@
 // CTovoDoc: the renderer's one document. It holds a loaded MIDI song (midi_song.h),
 // the instrument bank it is played through (a patch and a layer document), the render
-// settings read from the "Hx" profile, and the state of the job that renders the file
-// (render_*.cpp, go.cpp) and plays it in real time (realtime_thread.cpp).
+// settings read from the "Hx" profile, and owns the renderer that renders the file
+// (renderer.h: voices, buffers, pass, chunk, track and mix; Go in go.cpp) and the player
+// that plays it in real time (player.h, realtime_thread.cpp); the GUI and the command line
+// talk to the document only.
 // Everything runs on the caller's thread except RealtimeThread; the two meet only through
 // the tokens "TovoBuf0" and "TovoBuf1" and the thread-exit flag.
 #pragma once
 
 #include "audio/resampler.h"
-#include "engine/diagnostic_queue.h"
 #include "engine/job_values.h"
 #include "engine/midi_song.h"
 #include "engine/player.h"
-#include "engine/voice_pool.h"
+#include "engine/renderer.h"
 #include "platform/document.h"
 
 #include <atomic>
@@ -28,11 +29,7 @@ class CPatchDoc;
 class CPatch;
 class CLayerDoc;
 class Token;
-struct RenderJob;   // how a Go runs and what became of it (render_job.h)
-struct TrackReplay; // where one track's replay stands (render_job.h)
-
-// One of the resampling routines (linear, bandlimited, drop/hold).
-using ResampleRoutine = void (*)(const ResampleRequest& request) noexcept;
+struct RenderJob; // how a Go runs and what became of it (render_job.h)
 
 // Deletes the objects the document owns but only declares here.
 struct TovoOwned {
@@ -129,14 +126,24 @@ public:
     void Sound();
     CommandState GetCommandState(int command) const;
 
-    // ---- render (render_*.cpp) ----
+    // ---- render (the renderer, renderer.h) ----
     void RenderPass(uint64_t trackMask, uint32_t firstSample, uint32_t endSample,
-                    const std::string& outputPath, bool askBeforeOverlay);
-    void RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask);
-    void RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track);
+                    const std::string& outputPath, bool askBeforeOverlay) {
+        renderer_.RenderPass(trackMask, firstSample, endSample, outputPath, askBeforeOverlay);
+    }
+    void RenderChunk(float* mix, uint32_t chunkStart, uint32_t frames, uint64_t trackMask) {
+        renderer_.RenderChunk(mix, chunkStart, frames, trackMask);
+    }
+    void RenderTrack(float* mix, uint32_t chunkStart, uint32_t frames, int track) {
+        renderer_.RenderTrack(mix, chunkStart, frames, track);
+    }
     void StartVoices(int track, uint16_t key, uint16_t velocity, uint16_t channel,
-                     uint32_t duration, CPatch* patch);
-    void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept;
+                     uint32_t duration, CPatch* patch) {
+        renderer_.StartVoices(track, key, velocity, channel, duration, patch);
+    }
+    void MixVoices(int track, float* mixPosition, uint32_t frames) noexcept {
+        renderer_.MixVoices(track, mixPosition, frames);
+    }
     void UpdateCacheStatus();
     std::string CacheListing() const; // the cache lines of the layer document
     // Called after every track of every chunk: the GUI processes its events there, the
@@ -172,7 +179,7 @@ public:
     bool ClearCacheRequested() const { return clearCacheRequest_ != 0; }
     uint32_t NotesCounter() const { return notesCounter_; }
     void SetNotesCounter(uint32_t notes) { notesCounter_ = notes; }
-    uint32_t SoundingVoices() const { return activeVoices_.Live(); } // during a Go
+    uint32_t SoundingVoices() const { return renderer_.Voices().Live(); } // during a Go
     // The statistics' "Mem": the most bytes of sample audio held in the cache at once during
     // the last Go (0 before the first).
     uint32_t MemoryCounter() const { return memoryCounter_; }
@@ -243,35 +250,19 @@ public:
 private:
     void SyncPlayerFormat(); // the player opens the device with the current settings
     bool TakeSong(bool loaded, const std::string& path);
-    // Render helpers (render_track.cpp, go.cpp).
-    void ResetReplay(TrackReplay& replay, bool clearWrites);
-    void ReplayEvents(TrackReplay& replay, float* mix, uint32_t chunkStart, uint32_t frames,
-                      int track, bool record);
-    bool AllocateRenderBuffers();
-    void FreeRenderBuffers();
 
     // Members in the order of the job document's data model.
     TovoPtr<CPatchDoc> patchDoc_;
     TovoPtr<CLayerDoc> layerDoc_;
     MidiSong song_;
-    ResampleRoutine resampler_ = nullptr;
-    VoicePool activeVoices_;           // newest first
-    ResampleRoutine routines_[2] = {}; // for mono and stereo samples, chosen at Go
-    DiagnosticQueue diagnostics_;      // raised while mixing, shown between tracks
-    uint32_t eventTime_ = 0;           // output sample of the event being replayed
-    int16_t pitchBend_[16] = {};
     uint8_t controllers_[16][128] = {};
-    uint8_t channelPressure_[16] = {};
-    Player player_; // the 16-bit buffers, their tokens and the player thread
-    std::unique_ptr<float[]> mixBuffer_;
-    std::unique_ptr<float[]> voiceBuffer_;
+    Player player_;              // the 16-bit buffers, their tokens and the player thread
     uint32_t eotPadding_ = 1000; // ms
     uint32_t notesCounter_ = 0;
     uint32_t memoryCounter_ = 0;
     uint32_t progress_[64] = {};
     std::string statusText_;
     int busy_ = 0;
-    int voiceFlag_ = 0;
     int stopRequest_ = 0;
     int clearCacheRequest_ = 0;
     int realtimePossible_ = 1;
@@ -307,6 +298,9 @@ private:
 
     std::function<void()> pump_;
     std::shared_ptr<RenderJob> job_;
+    CRenderer renderer_{*this}; // voices and buffers of the render
+
+    friend class CRenderer;
 };
 
 } // namespace hx
