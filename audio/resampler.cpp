@@ -17,6 +17,8 @@
 // drops the taps there, which amounts to the same.
 #include "audio/resampler.h"
 
+#include "platform/cpu_clones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -331,8 +333,7 @@ const bool g_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 // The linear routines carry most of a render. They are built twice, for the base
 // instruction set and for AVX2, and the loader picks the one the processor runs; AVX2 brings
 // wider registers and gathers but no fused multiply-add, so both give the same results.
-__attribute__((target_clones("avx2", "default"))) void
-ResampleLinearMono(const ResampleRequest& r) noexcept {
+HX_CLONES_AVX2 void ResampleLinearMono(const ResampleRequest& r) noexcept {
     const bool twice = OutputChannels(r) == 2;
     const std::int64_t frames = FrameCount(r);
     const std::int16_t* s = r.source;
@@ -362,8 +363,7 @@ ResampleLinearMono(const ResampleRequest& r) noexcept {
         });
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-ResampleLinearStereo(const ResampleRequest& r) noexcept {
+HX_CLONES_AVX2 void ResampleLinearStereo(const ResampleRequest& r) noexcept {
     const bool both = OutputChannels(r) == 2;
     const std::int64_t frames = FrameCount(r);
     const std::int16_t* s = r.source;

@@ -10,6 +10,7 @@
 #include "engine/active_voice.h"
 #include "engine/render_job.h"
 #include "objects/sample_doc.h"
+#include "platform/cpu_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,10 +57,8 @@ void CopyFrames(const CSampleDoc& doc, uint32_t from, int64_t frames, float* __r
 
 // Adds g frames of the voice buffer into the mix with one gain per channel. Built for AVX2
 // as well (wider registers, no fused multiply-add: the same products and sums).
-__attribute__((target_clones("avx2", "default"))) void AddGranule(float* __restrict mix,
-                                                                  const float* __restrict voice,
-                                                                  int g, int channels, float left,
-                                                                  float right) {
+HX_CLONES_AVX2 void AddGranule(float* __restrict mix, const float* __restrict voice, int g,
+                               int channels, float left, float right) {
     if (channels == 2) {
         for (int j = 0; j < g; ++j) {
             mix[2 * j] += voice[2 * j] * left;
