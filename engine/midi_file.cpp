@@ -69,7 +69,7 @@ public:
     }
     template <class End> void EndAll(End end) {
         for (int channel = 0; channel < 16; ++channel)
-            for (int key = 0; key < 256; ++key)
+            for (int key = 0; key < 256 && open_[channel] > 0; ++key)
                 EndWhere(
                     channel, key, [](const Note&) { return true; }, end);
     }
