@@ -69,7 +69,7 @@ public:
     }
     template <class End> void EndAll(End end) {
         for (int channel = 0; channel < 16; ++channel)
-            for (int key = 0; key < 256; ++key)
+            for (int key = 0; key < 256 && open_[channel] > 0; ++key)
                 EndWhere(
                     channel, key, [](const Note&) { return true; }, end);
     }
@@ -275,9 +275,10 @@ void MidiSong::FillTrack(int index, MidiOpenNotes& open) {
     uint8_t pedal[16] = {}; // the last sustain value of each channel so far
     uint32_t ticks = 0;
     uint32_t filled = 0;
+    MidiMapCursor maps = MapCursor();
     auto endAt = [&](uint32_t record) {
         MidiEvent& r = track.events[record];
-        r.duration = TicksToSamples(ticks) - r.time;
+        r.duration = TicksToSamples(ticks, maps) - r.time;
     };
     MidiCursor c{track.data, track.data + track.length};
     ParsedEvent e;
@@ -304,10 +305,10 @@ void MidiSong::FillTrack(int index, MidiOpenNotes& open) {
         r.status = e.status;
         r.data1 = e.data1;
         r.data2 = e.data2;
-        r.time = TicksToSamples(ticks);
+        r.time = TicksToSamples(ticks, maps);
         r.duration = 0;
         if (kind == 0x9 && e.data1 < 256) open.Open(channel, e.data1, filled);
-        Mbt mbt = TicksToMbt(ticks);
+        Mbt mbt = TicksToMbt(ticks, maps);
         r.measure = mbt.measure;
         r.beat = mbt.beat;
         r.tick = mbt.tick;

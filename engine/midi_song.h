@@ -30,6 +30,16 @@ struct MidiCursor {
 // hold more than 4 GiB; a larger file is refused before it is read.
 constexpr uint64_t kMaxMidiFileBytes = 0xFFFFFFFFull;
 
+// Where the last conversion of a walk stopped in the tempo and time-signature maps, so that
+// a walk over rising ticks reads each map once. Only used when the map's ticks never fall;
+// otherwise each conversion scans from the start (tick counts wrap in a hostile file).
+struct MidiMapCursor {
+    size_t tempo = 0;
+    size_t sig = 0;
+    bool tempoSorted = false;
+    bool sigSorted = false;
+};
+
 class MidiSong {
 public:
     // Replaces the song with the one in bytes, its times in samples at rate; false after a
@@ -46,6 +56,11 @@ public:
     uint32_t FindNoteEnd(MidiCursor cursor, int channel, int key, uint8_t sustain);
     void BuildTimeMaps(); // while loading: walks track 0 of the file image
     uint32_t TicksToSamples(uint32_t ticks) const;
+    // A cursor for a walk over the loaded maps, and the conversions that move it: the same
+    // results as the plain ones, whatever order the ticks come in.
+    MidiMapCursor MapCursor() const;
+    uint32_t TicksToSamples(uint32_t ticks, MidiMapCursor& cursor) const;
+    Mbt TicksToMbt(uint32_t ticks, MidiMapCursor& cursor) const;
     uint32_t SamplesToTicks(uint32_t samples) const;
     Mbt TicksToMbt(uint32_t ticks) const;
     uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const;

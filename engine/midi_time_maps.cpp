@@ -4,6 +4,7 @@
 
 #include "platform/prompts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -114,13 +115,60 @@ void MidiSong::AddTimeSignature(uint32_t t, uint8_t nn, uint8_t dd, uint8_t cc) 
     timeSigMap_.push_back(next);
 }
 
+namespace {
+
+template <class Record> bool TicksNeverFall(const std::vector<Record>& map) {
+    return std::is_sorted(map.begin(), map.end(),
+                          [](const Record& a, const Record& b) { return a.tick < b.tick; });
+}
+
+// The record the linear scan of a sorted map stops at, found from the cursor's last
+// place: back to the start when ticks lie before it, then forwards. before(r, t) tells
+// whether the scan passes record r for ticks t.
+template <class Record, class Before>
+size_t Seek(const std::vector<Record>& map, size_t& at, uint32_t ticks, Before before) {
+    if (at >= map.size() || (at > 0 && !before(map[at], ticks))) at = 0;
+    while (at + 1 < map.size() && before(map[at + 1], ticks))
+        ++at;
+    return at;
+}
+
+bool TempoBefore(const TempoRecord& r, uint32_t ticks) {
+    return r.tick <= ticks;
+}
+bool SigBefore(const TimeSigRecord& r, uint32_t ticks) {
+    return r.tick < ticks;
+}
+
+template <class Record, class Before>
+size_t Scan(const std::vector<Record>& map, uint32_t ticks, Before before) {
+    size_t i = 0;
+    while (i + 1 < map.size() && before(map[i + 1], ticks))
+        ++i;
+    return i;
+}
+
+uint32_t SamplesAt(const TempoRecord& q, uint32_t ticks) {
+    return ToU32(double(q.sampleTime) + std::ceil(double(ticks - q.tick) * q.samplesPerTick));
+}
+
+} // namespace
+
 uint32_t MidiSong::TicksToSamples(uint32_t ticks) const {
     if (tempoMap_.empty()) return 0;
-    size_t i = 0;
-    while (i + 1 < tempoMap_.size() && tempoMap_[i + 1].tick <= ticks)
-        ++i;
-    const TempoRecord& q = tempoMap_[i];
-    return ToU32(double(q.sampleTime) + std::ceil(double(ticks - q.tick) * q.samplesPerTick));
+    return SamplesAt(tempoMap_[Scan(tempoMap_, ticks, TempoBefore)], ticks);
+}
+
+MidiMapCursor MidiSong::MapCursor() const {
+    MidiMapCursor c;
+    c.tempoSorted = TicksNeverFall(tempoMap_);
+    c.sigSorted = TicksNeverFall(timeSigMap_);
+    return c;
+}
+
+uint32_t MidiSong::TicksToSamples(uint32_t ticks, MidiMapCursor& c) const {
+    if (!c.tempoSorted || tempoMap_.empty()) return TicksToSamples(ticks);
+    return SamplesAt(tempoMap_[Seek(tempoMap_, c.tempo, ticks, TempoBefore)], ticks);
 }
 
 uint32_t MidiSong::SamplesToTicks(uint32_t samples) const {
@@ -132,12 +180,9 @@ uint32_t MidiSong::SamplesToTicks(uint32_t samples) const {
     return q.tick + ToU32(std::floor(double(samples - q.sampleTime) / q.samplesPerTick));
 }
 
-Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
-    if (timeSigMap_.empty()) return {};
-    size_t i = 0;
-    while (i + 1 < timeSigMap_.size() && timeSigMap_[i + 1].tick < ticks)
-        ++i;
-    const TimeSigRecord& p = timeSigMap_[i];
+namespace {
+
+Mbt MbtAt(const TimeSigRecord& p, uint32_t ticks) {
     uint32_t d = ticks - p.tick + uint32_t(p.beat) * p.ticksPerBeat + p.remainder;
     uint32_t inMeasure = Mod(d, p.ticksPerMeasure);
     Mbt r;
@@ -145,6 +190,18 @@ Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
     r.beat = uint16_t(Div(inMeasure, p.ticksPerBeat) + 1);
     r.tick = uint16_t(Mod(inMeasure, p.ticksPerBeat));
     return r;
+}
+
+} // namespace
+
+Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
+    if (timeSigMap_.empty()) return {};
+    return MbtAt(timeSigMap_[Scan(timeSigMap_, ticks, SigBefore)], ticks);
+}
+
+Mbt MidiSong::TicksToMbt(uint32_t ticks, MidiMapCursor& c) const {
+    if (!c.sigSorted || timeSigMap_.empty()) return TicksToMbt(ticks);
+    return MbtAt(timeSigMap_[Seek(timeSigMap_, c.sig, ticks, SigBefore)], ticks);
 }
 
 uint32_t MidiSong::MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace hx {
 namespace {
 
@@ -217,6 +220,72 @@ TEST_F(TimeMapsTest, ShortTempoEventIsIgnored) {
     OpenConductor(TrackBuilder().Meta(0, 0x51, std::string("\x07\xA1", 2)).EndOfTrack(96));
     EXPECT_EQ(doc_.TempoCount(), 1);
     EXPECT_EQ(doc_.TicksToSamples(96), 22050u);
+}
+
+// A walk with a map cursor gives what the plain conversions give, for random conductor
+// tracks whose ticks rise and for ones whose tick count wraps past 2^32 (deltas near the
+// largest four-byte quantity), and for queries that rise, repeat, fall and wrap.
+TEST(MapCursorTest, SameResultsAsTheLinearScanForRandomMaps) {
+    RecordingPrompts prompts;
+    ScopedPrompts scoped(prompts);
+    std::mt19937 random(18);
+    int sortedMaps = 0, unsortedMaps = 0;
+    for (int round = 0; round < 300; ++round) {
+        const bool wrap = round % 2 == 1;
+        TrackBuilder conductor;
+        const int changes = int(random() % 40) + (wrap ? 40 : 0);
+        for (int i = 0; i < changes; ++i) {
+            uint32_t delta = wrap && random() % 2 == 0 ? 0x0FFFFFFFu - random() % 1000
+                             : random() % 4 == 0       ? 0
+                                                       : random() % 500;
+            if (random() % 2)
+                conductor.Tempo(delta, 1 + random() % 0xFFFFFF);
+            else
+                conductor.TimeSig(delta, 1 + int(random() % 12), int(random() % 5),
+                                  1 + int(random() % 96));
+        }
+        conductor.EndOfTrack();
+        MidiBuilder midi(1, uint16_t(1 + random() % 960));
+        midi.AddTrack() = conductor;
+        std::string bytes = midi.Build();
+        MidiSong song;
+        ASSERT_TRUE(song.Load({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                              8000 + random() % 376001));
+
+        MidiMapCursor cursor = song.MapCursor();
+        const bool sorted = cursor.tempoSorted && cursor.sigSorted;
+        (sorted ? sortedMaps : unsortedMaps) += 1;
+        std::vector<uint32_t> marks;
+        for (const TempoRecord& r : song.TempoMap())
+            marks.push_back(r.tick);
+        for (const TimeSigRecord& r : song.TimeSigMap())
+            marks.push_back(r.tick);
+        uint32_t ticks = 0;
+        for (int q = 0; q < 400; ++q) {
+            switch (random() % 6) {
+            case 0:
+                ticks = marks[random() % marks.size()] + uint32_t(random() % 3) - 1;
+                break;
+            case 1:
+                ticks = uint32_t(random());
+                break; // anywhere, often backwards
+            case 2:
+                break; // the same again
+            default:
+                ticks += uint32_t(random() % 2000);
+                break;
+            }
+            ASSERT_EQ(song.TicksToSamples(ticks, cursor), song.TicksToSamples(ticks))
+                << "round " << round << ", ticks " << ticks;
+            Mbt fast = song.TicksToMbt(ticks, cursor), plain = song.TicksToMbt(ticks);
+            ASSERT_EQ(fast.measure, plain.measure) << "round " << round << ", ticks " << ticks;
+            ASSERT_EQ(fast.beat, plain.beat) << "round " << round << ", ticks " << ticks;
+            ASSERT_EQ(fast.tick, plain.tick) << "round " << round << ", ticks " << ticks;
+        }
+    }
+    // Both kinds of map were met, so both paths were compared.
+    EXPECT_GT(sortedMaps, 50);
+    EXPECT_GT(unsortedMaps, 50);
 }
 
 } // namespace
