@@ -20,6 +20,7 @@
 #include "platform/cpu_clones.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <type_traits>
@@ -39,7 +40,13 @@ struct Tables {
     std::array<float, kSincTableSize - 1> d{};
     // D with one more entry (0) so that a tap at table position 48 reads T[48] = 0.
     std::array<float, kSincTableSize> dPadded{};
+    // T and dPadded from entry kWindowPad on, zeros around them: any 16 entries starting
+    // between kWindowPad - 8 and kWindowPad + 40 can be loaded as one vector.
+    alignas(64) std::array<float, 64> tWindow{};
+    alignas(64) std::array<float, 64> dWindow{};
 };
+
+constexpr int kWindowPad = 8;
 
 Tables g_tables;
 
@@ -62,9 +69,16 @@ void FillTables(Tables& tables) {
         tables.dPadded[m] = tables.d[m];
     }
     tables.dPadded[kSincTableSize - 1] = 0.0f;
+    for (int k = 0; k < kSincTableSize; ++k) {
+        tables.tWindow[kWindowPad + k] = t[k];
+        tables.dWindow[kWindowPad + k] = tables.dPadded[k];
+    }
 }
 
 std::once_flag g_built;
+
+// The fastest path the bandlimited routine may take (a BandlimitedPath).
+std::atomic<int> g_pathLimit{0};
 
 // The source position: frame index plus a fraction in units of 2^-64.
 struct Stepper {
@@ -491,12 +505,332 @@ __attribute__((target("avx2"))) void SumsAvx2(const std::int16_t* s, const Taps*
 } // namespace
 #endif
 
+namespace {
+// Scales one frame's sums and writes it as the request asks.
+inline void PutFrame(float* out, int k, int channels, bool stereo, float scale, float left,
+                     float right) {
+    left *= scale;
+    right *= scale;
+    if (channels == 2) {
+        out[2 * k] = left;
+        out[2 * k + 1] = stereo ? right : left;
+    } else {
+        out[k] = stereo ? 0.5f * left + 0.5f * right : left;
+    }
+}
+
+// One output frame the plain way: place its taps, add them up, write it.
+void BandlimitedFrame(const ResampleRequest& r, const Kernel& kernel, std::int64_t i, float f,
+                      float* out, int k) {
+    const bool stereo = r.sourceChannels == 2;
+    const Taps taps = PlaceTaps(kernel, i, f, FrameCount(r));
+    float left = 0.0f, right = 0.0f;
+    if (taps.count > 0 && stereo) {
+        SumStereo(r.source + 2 * taps.first, taps, kernel.t, left, right);
+    } else if (taps.count > 0) {
+        left = SumMono(r.source + taps.first, taps, kernel.t);
+    }
+    PutFrame(out, k, OutputChannels(r), stereo, kernel.scale, left, right);
+}
+} // namespace
+
+#if defined(__x86_64__)
+namespace {
+// GCC 12's AVX-512 intrinsics start some results from a deliberately undefined vector,
+// which its flow analysis takes for a use of an uninitialised value.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// AVX-512 brings fused multiply-add, which GCC would otherwise use for a multiply followed
+// by an add (C++ lets it), changing the roundings; these functions keep them apart.
+#if defined(__GNUC__) && !defined(__clang__)
+#define HX_AVX512                                                                                  \
+    __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), optimize("fp-contract=off")))
+#else
+#define HX_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#endif
+
+const bool g_avx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                                 __builtin_cpu_supports("avx512bw") &&
+                                                 __builtin_cpu_supports("avx512dq") &&
+                                                 __builtin_cpu_supports("avx512vl"));
+
+constexpr int kWide = 16; // output frames per pass of the AVX-512 routine
+
+// Steps the AVX-512 routine takes: its positions, tap counts and source frames then stay
+// well inside 32-bit integers.
+constexpr float kWideMaxStep = 64.0f;
+constexpr std::int64_t kWideMaxFrame = std::int64_t{1} << 30;
+
+// The positions of 16 consecutive output frames, two vectors of eight 64-bit frame indices
+// and fractions. Advancing all of them by 16 frames at once gives what 16 single steps
+// give: 16 × step is 16 × whole + (fraction >> 60) frames plus (fraction << 4) / 2^64, and
+// a fraction that wraps carries one frame, so the sums are exact.
+struct WidePositions {
+    __m512i i[2];
+    __m512i f[2];
+    __m512i whole;
+    __m512i fraction;
+};
+
+HX_AVX512 WidePositions StartWide(Stepper st) {
+    alignas(64) std::int64_t idx[kWide];
+    alignas(64) std::uint64_t frac[kWide];
+    for (int l = 0; l < kWide; ++l) {
+        idx[l] = st.i;
+        frac[l] = st.f;
+        st.Advance();
+    }
+    WidePositions w;
+    for (int h = 0; h < 2; ++h) {
+        w.i[h] = _mm512_load_si512(idx + 8 * h);
+        w.f[h] = _mm512_load_si512(frac + 8 * h);
+    }
+    w.whole = _mm512_set1_epi64(static_cast<std::int64_t>(
+        static_cast<std::uint64_t>(st.stepWhole) * kWide + (st.stepFraction >> 60)));
+    w.fraction = _mm512_set1_epi64(static_cast<std::int64_t>(st.stepFraction << 4));
+    return w;
+}
+
+HX_AVX512 void AdvanceWide(WidePositions& w) {
+    for (int h = 0; h < 2; ++h) {
+        const __m512i next = _mm512_add_epi64(w.f[h], w.fraction);
+        const __mmask8 carry = _mm512_cmplt_epu64_mask(next, w.f[h]);
+        w.i[h] = _mm512_add_epi64(w.i[h], w.whole);
+        w.i[h] = _mm512_mask_add_epi64(w.i[h], carry, w.i[h], _mm512_set1_epi64(1));
+        w.f[h] = next;
+    }
+}
+
+// Stepper::FractionFloat of eight fractions.
+HX_AVX512 __m256 FractionFloats(__m512i f) {
+    const __m512i half =
+        _mm512_or_si512(_mm512_srli_epi64(f, 1), _mm512_and_si512(f, _mm512_set1_epi64(1)));
+    return _mm256_mul_ps(_mm512_cvtepi64_ps(half), _mm256_set1_ps(0x1p-63f));
+}
+
+// The sums of up to 16 output frames, one per lane, each lane adding its taps in SumMono's
+// (or SumStereo's) order with the same operations. The coefficient tables are read with
+// one permute each: every lane's first tap lies within 8 table positions of the lowest
+// (`low`), and x += t is monotonic, so at every tap the lanes' entries fall within the 16
+// entries from 4 below the lowest lane's. The source taps come either from one contiguous
+// run of source frames per tap, picked with a permute (when the lanes' first frames lie
+// within 32 frames and the run stays inside the audio), or from gathers.
+struct WideTaps {
+    __m512i first;
+    __m512i count;
+    __m512 x;
+    int most;   // the largest count
+    int low;    // the lowest first frame
+    float xLow; // the lowest x of a lane with taps
+};
+
+template <bool kStereo, bool kRun>
+HX_AVX512 void WideSums(const std::int16_t* s, const WideTaps& w, float t, __m512& left,
+                        __m512& right) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i lastEntry = _mm512_set1_epi32(kSincTableSize - 1);
+    const __m512 step = _mm512_set1_ps(t);
+    const auto* frames32 = reinterpret_cast<const int*>(s);
+    // Lane l's frame within the run: mono picks 16-bit words (both halves of the lane take
+    // the same word, so an arithmetic shift sign-extends it), stereo whole 32-bit frames.
+    const __m512i offset = _mm512_sub_epi32(w.first, _mm512_set1_epi32(w.low));
+    const __m512i pick = kStereo ? offset : _mm512_or_si512(offset, _mm512_slli_epi32(offset, 16));
+    __m512 x = w.x;
+    __m512 sumL = _mm512_setzero_ps(), sumR = _mm512_setzero_ps();
+    float xLow = w.xLow;
+    for (int j = 0; j < w.most; ++j) {
+        const __mmask16 on = _mm512_cmpgt_epi32_mask(w.count, _mm512_set1_epi32(j));
+        const int base = std::clamp(static_cast<int>(xLow) - 4, -kWindowPad, 40);
+        const __m512 tw = _mm512_loadu_ps(g_tables.tWindow.data() + kWindowPad + base);
+        const __m512 dw = _mm512_loadu_ps(g_tables.dWindow.data() + kWindowPad + base);
+        __m512i k = _mm512_cvttps_epi32(x);
+        k = _mm512_min_epi32(_mm512_max_epi32(k, zero), lastEntry);
+        const __m512i entry = _mm512_sub_epi32(k, _mm512_set1_epi32(base));
+        const __m512 table = _mm512_permutexvar_ps(entry, tw);
+        const __m512 slope = _mm512_permutexvar_ps(entry, dw);
+        const __m512 g =
+            _mm512_add_ps(table, _mm512_mul_ps(_mm512_sub_ps(x, _mm512_cvtepi32_ps(k)), slope));
+        __m512i raw;
+        if constexpr (kRun && kStereo) {
+            const int* p = frames32 + w.low + j;
+            raw =
+                _mm512_permutex2var_epi32(_mm512_loadu_si512(p), pick, _mm512_loadu_si512(p + 16));
+        } else if constexpr (kRun) {
+            raw = _mm512_permutexvar_epi16(pick, _mm512_loadu_si512(s + w.low + j));
+        } else {
+            const __m512i frame = _mm512_add_epi32(w.first, _mm512_set1_epi32(j));
+            // The gather's scale must be a constant: 4 bytes a stereo frame, 2 a mono one.
+            raw = kStereo ? _mm512_mask_i32gather_epi32(zero, on, frame, frames32, 4)
+                          : _mm512_mask_i32gather_epi32(zero, on, frame, frames32, 2);
+        }
+        const __m512 l =
+            _mm512_cvtepi32_ps(kStereo || !kRun ? _mm512_srai_epi32(_mm512_slli_epi32(raw, 16), 16)
+                                                : _mm512_srai_epi32(raw, 16));
+        sumL = _mm512_mask_add_ps(sumL, on, sumL, _mm512_mul_ps(l, g));
+        if constexpr (kStereo) {
+            const __m512 r = _mm512_cvtepi32_ps(_mm512_srai_epi32(raw, 16));
+            sumR = _mm512_mask_add_ps(sumR, on, sumR, _mm512_mul_ps(r, g));
+        }
+        x = _mm512_add_ps(x, step);
+        xLow += t;
+    }
+    left = sumL;
+    right = sumR;
+}
+
+// Scales 16 frames' sums and stores the first n of them as PutFrame does.
+HX_AVX512 void PutWide(float* out, int n, int channels, bool stereo, float scale, __m512 left,
+                       __m512 right) {
+    const __m512 level = _mm512_set1_ps(scale);
+    left = _mm512_mul_ps(left, level);
+    right = stereo ? _mm512_mul_ps(right, level) : left;
+    if (channels == 1) {
+        const __m512 half = _mm512_set1_ps(0.5f);
+        const __m512 v =
+            stereo ? _mm512_add_ps(_mm512_mul_ps(half, left), _mm512_mul_ps(half, right)) : left;
+        return _mm512_mask_storeu_ps(out, static_cast<__mmask16>((1u << n) - 1), v);
+    }
+    const __m512i low = _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0);
+    const __m512i high =
+        _mm512_set_epi32(31, 15, 30, 14, 29, 13, 28, 12, 27, 11, 26, 10, 25, 9, 24, 8);
+    const int values = 2 * n;
+    const auto first = static_cast<__mmask16>(values >= 16 ? 0xffffu : (1u << values) - 1);
+    const auto second = static_cast<__mmask16>(values > 16 ? (1u << (values - 16)) - 1 : 0u);
+    _mm512_mask_storeu_ps(out, first, _mm512_permutex2var_ps(left, low, right));
+    _mm512_mask_storeu_ps(out + 16, second, _mm512_permutex2var_ps(left, high, right));
+}
+
+// The bandlimited routine 16 output frames at a time. A pass whose frames lie outside
+// 0 .. 2^30, whose taps start too far apart in the table (near frame 0, where the first
+// tap cannot move further back) or that would read past the audio goes frame by frame.
+HX_AVX512 void BandlimitedAvx512(const ResampleRequest& r, const Kernel& kernel, Stepper& st) {
+    const bool stereo = r.sourceChannels == 2;
+    const int channels = OutputChannels(r);
+    const auto frames = static_cast<int>(FrameCount(r));
+    const __m512 c = _mm512_set1_ps(kernel.c);
+    const __m512 t = _mm512_set1_ps(kernel.t);
+    const __m512i frameCount = _mm512_set1_epi32(frames);
+    WidePositions w = StartWide(st);
+    float* out = r.output;
+    alignas(64) std::int64_t idx[kWide];
+    alignas(64) std::uint64_t frac[kWide];
+    for (int done = 0; done < r.outputFrames; done += kWide) {
+        const int n = std::min(kWide, r.outputFrames - done);
+        const auto live = static_cast<__mmask16>((1u << n) - 1);
+        const __mmask16 inside =
+            static_cast<__mmask16>(
+                _mm512_cmplt_epu64_mask(w.i[0], _mm512_set1_epi64(kWideMaxFrame)) |
+                (_mm512_cmplt_epu64_mask(w.i[1], _mm512_set1_epi64(kWideMaxFrame)) << 8)) &
+            live;
+        bool wide = inside == live;
+        __m512 left, right;
+        if (wide) {
+            // PlaceTaps for 16 frames.
+            const __m512i i =
+                _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(w.i[0])),
+                                   _mm512_cvtepi64_epi32(w.i[1]), 1);
+            const __m512 f = _mm512_insertf32x8(_mm512_castps256_ps512(FractionFloats(w.f[0])),
+                                                FractionFloats(w.f[1]), 1);
+            const __m512 x0 = _mm512_mul_ps(
+                _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(c, f), _mm512_set1_ps(-0.33333334f)),
+                              _mm512_set1_ps(0.5f)),
+                _mm512_set1_ps(48.0f));
+            const __m512i m = _mm512_min_epi32(_mm512_cvttps_epi32(_mm512_div_ps(x0, t)), i);
+            WideTaps taps;
+            taps.x = _mm512_sub_ps(x0, _mm512_mul_ps(_mm512_cvtepi32_ps(m), t));
+            const __m512 k =
+                _mm512_add_ps(_mm512_div_ps(_mm512_sub_ps(_mm512_set1_ps(48.0f), taps.x), t),
+                              _mm512_set1_ps(1.0f));
+            const __mmask16 some = _mm512_cmp_ps_mask(k, _mm512_setzero_ps(), _CMP_GT_OQ);
+            taps.first = _mm512_sub_epi32(i, m);
+            taps.count = _mm512_min_epi32(
+                _mm512_maskz_cvttps_epi32(some & live, k),
+                _mm512_max_epi32(_mm512_sub_epi32(frameCount, taps.first), _mm512_setzero_si512()));
+            const __mmask16 on = _mm512_cmpgt_epi32_mask(taps.count, _mm512_setzero_si512());
+            taps.most = _mm512_reduce_max_epi32(taps.count);
+            taps.low = _mm512_mask_reduce_min_epi32(on, taps.first);
+            const int high = _mm512_mask_reduce_max_epi32(on, taps.first);
+            const int end =
+                _mm512_mask_reduce_max_epi32(on, _mm512_add_epi32(taps.first, taps.count));
+            taps.xLow = _mm512_mask_reduce_min_ps(on, taps.x);
+            const float xHigh = _mm512_mask_reduce_max_ps(on, taps.x);
+            if (on == 0) {
+                left = right = _mm512_setzero_ps();
+            } else if (!(xHigh - taps.xLow < 8.0f) || taps.xLow < 0.0f) {
+                wide = false;
+            } else if (high - taps.low < 32 && taps.low + taps.most + 32 <= frames) {
+                if (stereo)
+                    WideSums<true, true>(r.source, taps, kernel.t, left, right);
+                else
+                    WideSums<false, true>(r.source, taps, kernel.t, left, right);
+            } else if (stereo) {
+                WideSums<true, false>(r.source, taps, kernel.t, left, right);
+            } else if (end < frames) { // a mono gather reads the frame after each tap too
+                WideSums<false, false>(r.source, taps, kernel.t, left, right);
+            } else {
+                wide = false;
+            }
+        }
+        if (wide) {
+            PutWide(out, n, channels, stereo, kernel.scale, left, right);
+        } else {
+            for (int h = 0; h < 2; ++h) {
+                _mm512_store_si512(idx + 8 * h, w.i[h]);
+                _mm512_store_si512(frac + 8 * h, w.f[h]);
+            }
+            for (int l = 0; l < n; ++l) {
+                Stepper at = st;
+                at.i = idx[l];
+                at.f = frac[l];
+                BandlimitedFrame(r, kernel, at.i, at.FractionFloat(), out, l);
+            }
+        }
+        out += static_cast<std::ptrdiff_t>(n) * channels;
+        if (done + kWide >= r.outputFrames) {
+            // The position after the last frame: the lane after it, or the next pass's first.
+            if (n < kWide) {
+                for (int h = 0; h < 2; ++h) {
+                    _mm512_store_si512(idx + 8 * h, w.i[h]);
+                    _mm512_store_si512(frac + 8 * h, w.f[h]);
+                }
+                st.i = idx[n];
+                st.f = frac[n];
+                return;
+            }
+        }
+        AdvanceWide(w);
+    }
+    alignas(64) std::int64_t first[8];
+    alignas(64) std::uint64_t fraction[8];
+    _mm512_store_si512(first, w.i[0]);
+    _mm512_store_si512(fraction, w.f[0]);
+    st.i = first[0];
+    st.f = fraction[0];
+}
+} // namespace
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 void ResampleBandlimited(const ResampleRequest& r) noexcept {
     const float step = static_cast<float>(r.step);
     const Kernel kernel = MakeKernel(step);
     const int channels = OutputChannels(r);
     const bool stereo = r.sourceChannels == 2;
     const std::int64_t frames = FrameCount(r);
+    const auto path = static_cast<BandlimitedPath>(g_pathLimit.load(std::memory_order_relaxed));
+#if defined(__x86_64__)
+    if (g_avx512 && path == BandlimitedPath::Avx512 && Usable(r) && frames < kWideMaxFrame &&
+        step >= 0.0f && step <= kWideMaxStep) {
+        Stepper st = Start(*r.position, step);
+        BandlimitedAvx512(r, kernel, st);
+        *r.position = st.Position();
+        return;
+    }
+#endif
     Run<float>(r, step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
         // The taps of the whole block are placed first: their divisions then overlap
         // instead of holding up each frame's sums.
@@ -506,7 +840,7 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
         float lanesL[kBlock], lanesR[kBlock];
         int vectored = 0; // frames whose sums are in lanesL and lanesR
 #if defined(__x86_64__)
-        if (g_avx2) {
+        if (g_avx2 && path != BandlimitedPath::Scalar) {
             while (vectored + kLanes <= n && LanesFit(placed + vectored, frames, stereo)) {
                 SumsAvx2(r.source, placed + vectored, kernel.t, stereo, lanesL + vectored,
                          lanesR + vectored);
@@ -525,16 +859,28 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
             } else if (taps.count > 0) {
                 left = SumMono(r.source + taps.first, taps, kernel.t);
             }
-            left *= kernel.scale;
-            right *= kernel.scale;
-            if (channels == 2) {
-                out[2 * k] = left;
-                out[2 * k + 1] = stereo ? right : left;
-            } else {
-                out[k] = stereo ? 0.5f * left + 0.5f * right : left;
-            }
+            PutFrame(out, k, channels, stereo, kernel.scale, left, right);
         }
     });
+}
+
+bool BandlimitedPathRuns(BandlimitedPath path) noexcept {
+    switch (path) {
+#if defined(__x86_64__)
+    case BandlimitedPath::Avx512:
+        return g_avx512;
+    case BandlimitedPath::Avx2:
+        return g_avx2;
+#endif
+    case BandlimitedPath::Scalar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LimitBandlimitedPath(BandlimitedPath fastest) noexcept {
+    g_pathLimit.store(static_cast<int>(fastest), std::memory_order_relaxed);
 }
 
 void ResampleFrames(ResamplerMethod method, const ResampleRequest& r) noexcept {
