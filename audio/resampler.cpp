@@ -558,9 +558,9 @@ const bool g_avx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &
 
 constexpr int kWide = 16; // output frames per pass of the AVX-512 routine
 
-// Steps the AVX-512 routine takes: its positions, tap counts and source frames then stay
-// well inside 32-bit integers.
-constexpr float kWideMaxStep = 64.0f;
+// Steps the AVX-512 routine takes: its positions and source frames then stay well inside
+// 32-bit integers, and a frame has at most kMaxWideTaps taps (61 at step 8).
+constexpr float kWideMaxStep = 8.0f;
 constexpr std::int64_t kWideMaxFrame = std::int64_t{1} << 30;
 
 // The positions of 16 consecutive output frames, two vectors of eight 64-bit frame indices
@@ -610,55 +610,60 @@ HX_AVX512 __m256 FractionFloats(__m512i f) {
     return _mm256_mul_ps(_mm512_cvtepi64_ps(half), _mm256_set1_ps(0x1p-63f));
 }
 
-// The sums of up to 16 output frames, one per lane, each lane adding its taps in SumMono's
-// (or SumStereo's) order with the same operations. The coefficient tables are read with
-// one permute each: every lane's first tap lies within 8 table positions of the lowest
-// (`low`), and x += t is monotonic, so at every tap the lanes' entries fall within the 16
-// entries from 4 below the lowest lane's. The source taps come either from one contiguous
-// run of source frames per tap, picked with a permute (when the lanes' first frames lie
-// within 32 frames and the run stays inside the audio), or from gathers.
+// The table entries a tap can use. A lane whose first tap lies at table position
+// 0 <= x < 8 is, at its j-th tap, at or after the j-th position of the sequence 0, t,
+// t + t, ... (x += t rounds monotonically) and less than 9 past it, so all its entries lie
+// within the 16 from 4 before that position: one permute reads each table.
+struct TapWindow {
+    __m512 table;
+    __m512 slope;
+    __m512i base; // the table position of the window's first entry
+};
+
+constexpr int kMaxWideTaps = 64;
+
+// The taps of 16 output frames: first frame, count (0 for none) and table position.
 struct WideTaps {
     __m512i first;
     __m512i count;
     __m512 x;
-    int most;   // the largest count
-    int low;    // the lowest first frame
-    float xLow; // the lowest x of a lane with taps
 };
 
+// The sums of 16 output frames, one per lane, each lane adding its taps in SumMono's (or
+// SumStereo's) order with the same operations; a lane whose taps have ended keeps its sum.
+// The source taps come either from one contiguous run of source frames from `run` on,
+// picked with a permute (kRun: the lanes' first frames lie within 32 frames from there
+// and the runs stay inside the audio), or from gathers.
 template <bool kStereo, bool kRun>
-HX_AVX512 void WideSums(const std::int16_t* s, const WideTaps& w, float t, __m512& left,
-                        __m512& right) {
+HX_AVX512 void WideSums(const std::int16_t* s, const WideTaps& w, const TapWindow* windows,
+                        int taps, int run, float t, __m512& left, __m512& right) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i lastEntry = _mm512_set1_epi32(kSincTableSize - 1);
     const __m512 step = _mm512_set1_ps(t);
     const auto* frames32 = reinterpret_cast<const int*>(s);
     // Lane l's frame within the run: mono picks 16-bit words (both halves of the lane take
     // the same word, so an arithmetic shift sign-extends it), stereo whole 32-bit frames.
-    const __m512i offset = _mm512_sub_epi32(w.first, _mm512_set1_epi32(w.low));
+    const __m512i offset = _mm512_sub_epi32(w.first, _mm512_set1_epi32(run));
     const __m512i pick = kStereo ? offset : _mm512_or_si512(offset, _mm512_slli_epi32(offset, 16));
     __m512 x = w.x;
     __m512 sumL = _mm512_setzero_ps(), sumR = _mm512_setzero_ps();
-    float xLow = w.xLow;
-    for (int j = 0; j < w.most; ++j) {
+    for (int j = 0; j < taps; ++j) {
+        const TapWindow& window = windows[j];
         const __mmask16 on = _mm512_cmpgt_epi32_mask(w.count, _mm512_set1_epi32(j));
-        const int base = std::clamp(static_cast<int>(xLow) - 4, -kWindowPad, 40);
-        const __m512 tw = _mm512_loadu_ps(g_tables.tWindow.data() + kWindowPad + base);
-        const __m512 dw = _mm512_loadu_ps(g_tables.dWindow.data() + kWindowPad + base);
         __m512i k = _mm512_cvttps_epi32(x);
         k = _mm512_min_epi32(_mm512_max_epi32(k, zero), lastEntry);
-        const __m512i entry = _mm512_sub_epi32(k, _mm512_set1_epi32(base));
-        const __m512 table = _mm512_permutexvar_ps(entry, tw);
-        const __m512 slope = _mm512_permutexvar_ps(entry, dw);
+        const __m512i entry = _mm512_sub_epi32(k, window.base);
+        const __m512 table = _mm512_permutexvar_ps(entry, window.table);
+        const __m512 slope = _mm512_permutexvar_ps(entry, window.slope);
         const __m512 g =
             _mm512_add_ps(table, _mm512_mul_ps(_mm512_sub_ps(x, _mm512_cvtepi32_ps(k)), slope));
         __m512i raw;
         if constexpr (kRun && kStereo) {
-            const int* p = frames32 + w.low + j;
+            const int* p = frames32 + run + j;
             raw =
                 _mm512_permutex2var_epi32(_mm512_loadu_si512(p), pick, _mm512_loadu_si512(p + 16));
         } else if constexpr (kRun) {
-            raw = _mm512_permutexvar_epi16(pick, _mm512_loadu_si512(s + w.low + j));
+            raw = _mm512_permutexvar_epi16(pick, _mm512_loadu_si512(s + run + j));
         } else {
             const __m512i frame = _mm512_add_epi32(w.first, _mm512_set1_epi32(j));
             // The gather's scale must be a constant: 4 bytes a stereo frame, 2 a mono one.
@@ -674,7 +679,6 @@ HX_AVX512 void WideSums(const std::int16_t* s, const WideTaps& w, float t, __m51
             sumR = _mm512_mask_add_ps(sumR, on, sumR, _mm512_mul_ps(r, g));
         }
         x = _mm512_add_ps(x, step);
-        xLow += t;
     }
     left = sumL;
     right = sumR;
@@ -702,9 +706,16 @@ HX_AVX512 void PutWide(float* out, int n, int channels, bool stereo, float scale
     _mm512_mask_storeu_ps(out + 16, second, _mm512_permutex2var_ps(left, high, right));
 }
 
+// The most taps a frame whose first tap lies at table position 0 or later can have (the
+// tap count's float arithmetic is monotonic in that position).
+inline int MostTaps(float t) {
+    return static_cast<int>((48.0f - 0.0f) / t + 1.0f);
+}
+
 // The bandlimited routine 16 output frames at a time. A pass whose frames lie outside
-// 0 .. 2^30, whose taps start too far apart in the table (near frame 0, where the first
-// tap cannot move further back) or that would read past the audio goes frame by frame.
+// 0 .. 2^30 or whose first taps lie outside table positions 0 .. 8 (near frame 0, where
+// the first tap cannot move further back) goes frame by frame, and so does a mono one
+// whose gathers would read past the audio.
 HX_AVX512 void BandlimitedAvx512(const ResampleRequest& r, const Kernel& kernel, Stepper& st) {
     const bool stereo = r.sourceChannels == 2;
     const int channels = OutputChannels(r);
@@ -712,6 +723,15 @@ HX_AVX512 void BandlimitedAvx512(const ResampleRequest& r, const Kernel& kernel,
     const __m512 c = _mm512_set1_ps(kernel.c);
     const __m512 t = _mm512_set1_ps(kernel.t);
     const __m512i frameCount = _mm512_set1_epi32(frames);
+    const int most = MostTaps(kernel.t);
+    TapWindow windows[kMaxWideTaps];
+    float position = 0.0f;
+    for (int j = 0; j < most; ++j, position += kernel.t) {
+        const int base = std::clamp(static_cast<int>(position) - 4, -kWindowPad, 40);
+        windows[j] = {_mm512_loadu_ps(g_tables.tWindow.data() + kWindowPad + base),
+                      _mm512_loadu_ps(g_tables.dWindow.data() + kWindowPad + base),
+                      _mm512_set1_epi32(base)};
+    }
     WidePositions w = StartWide(st);
     float* out = r.output;
     alignas(64) std::int64_t idx[kWide];
@@ -749,26 +769,30 @@ HX_AVX512 void BandlimitedAvx512(const ResampleRequest& r, const Kernel& kernel,
                 _mm512_maskz_cvttps_epi32(some & live, k),
                 _mm512_max_epi32(_mm512_sub_epi32(frameCount, taps.first), _mm512_setzero_si512()));
             const __mmask16 on = _mm512_cmpgt_epi32_mask(taps.count, _mm512_setzero_si512());
-            taps.most = _mm512_reduce_max_epi32(taps.count);
-            taps.low = _mm512_mask_reduce_min_epi32(on, taps.first);
-            const int high = _mm512_mask_reduce_max_epi32(on, taps.first);
-            const int end =
-                _mm512_mask_reduce_max_epi32(on, _mm512_add_epi32(taps.first, taps.count));
-            taps.xLow = _mm512_mask_reduce_min_ps(on, taps.x);
-            const float xHigh = _mm512_mask_reduce_max_ps(on, taps.x);
+            const __mmask16 window =
+                _mm512_mask_cmp_ps_mask(on, taps.x, _mm512_setzero_ps(), _CMP_GE_OQ) &
+                _mm512_mask_cmp_ps_mask(on, taps.x, _mm512_set1_ps(8.0f), _CMP_LT_OQ);
+            // The run starts two frames before lane 0's first tap (the lanes' first taps
+            // rise with their frames, give or take one).
+            const int run = _mm_cvtsi128_si32(_mm512_castsi512_si128(taps.first)) - 2;
+            const __mmask16 near = _mm512_mask_cmplt_epu32_mask(
+                on, _mm512_sub_epi32(taps.first, _mm512_set1_epi32(run)), _mm512_set1_epi32(32));
             if (on == 0) {
                 left = right = _mm512_setzero_ps();
-            } else if (!(xHigh - taps.xLow < 8.0f) || taps.xLow < 0.0f) {
+            } else if (window != on) {
                 wide = false;
-            } else if (high - taps.low < 32 && taps.low + taps.most + 32 <= frames) {
-                if (stereo)
-                    WideSums<true, true>(r.source, taps, kernel.t, left, right);
-                else
-                    WideSums<false, true>(r.source, taps, kernel.t, left, right);
+            } else if (near == on && run >= 0 && run + most + 32 <= frames) {
+                if (stereo) {
+                    WideSums<true, true>(r.source, taps, windows, most, run, kernel.t, left, right);
+                } else {
+                    WideSums<false, true>(r.source, taps, windows, most, run, kernel.t, left,
+                                          right);
+                }
             } else if (stereo) {
-                WideSums<true, false>(r.source, taps, kernel.t, left, right);
-            } else if (end < frames) { // a mono gather reads the frame after each tap too
-                WideSums<false, false>(r.source, taps, kernel.t, left, right);
+                WideSums<true, false>(r.source, taps, windows, most, 0, kernel.t, left, right);
+            } else if (_mm512_mask_reduce_max_epi32(on, _mm512_add_epi32(taps.first, taps.count)) <
+                       frames) { // a mono gather reads the frame after each tap too
+                WideSums<false, false>(r.source, taps, windows, most, 0, kernel.t, left, right);
             } else {
                 wide = false;
             }
@@ -824,7 +848,7 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
     const auto path = static_cast<BandlimitedPath>(g_pathLimit.load(std::memory_order_relaxed));
 #if defined(__x86_64__)
     if (g_avx512 && path == BandlimitedPath::Avx512 && Usable(r) && frames < kWideMaxFrame &&
-        step >= 0.0f && step <= kWideMaxStep) {
+        step >= 0.0f && step <= kWideMaxStep && MostTaps(kernel.t) <= kMaxWideTaps) {
         Stepper st = Start(*r.position, step);
         BandlimitedAvx512(r, kernel, st);
         *r.position = st.Position();
