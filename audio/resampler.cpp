@@ -712,7 +712,59 @@ inline int MostTaps(float t) {
     return static_cast<int>((48.0f - 0.0f) / t + 1.0f);
 }
 
-// The bandlimited routine 16 output frames at a time. A pass whose frames lie outside
+// How a pass of 16 frames is summed.
+enum class WideWay : std::uint8_t { Silent, Run, Gather, Plain };
+
+// The taps of the pass at `w`, placed as PlaceTaps places them, and how to sum them.
+HX_AVX512 WideWay PlaceWide(const WidePositions& w, const Kernel& kernel, int frames, int most,
+                            bool stereo, __mmask16 live, WideTaps& taps, int& run) {
+    const __mmask16 inside = static_cast<__mmask16>(
+        _mm512_cmplt_epu64_mask(w.i[0], _mm512_set1_epi64(kWideMaxFrame)) |
+        (_mm512_cmplt_epu64_mask(w.i[1], _mm512_set1_epi64(kWideMaxFrame)) << 8));
+    if ((inside & live) != live) return WideWay::Plain;
+    const __m512 t = _mm512_set1_ps(kernel.t);
+    const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(w.i[0])),
+                                         _mm512_cvtepi64_epi32(w.i[1]), 1);
+    const __m512 f = _mm512_insertf32x8(_mm512_castps256_ps512(FractionFloats(w.f[0])),
+                                        FractionFloats(w.f[1]), 1);
+    const __m512 x0 =
+        _mm512_mul_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_set1_ps(kernel.c), f),
+                                                  _mm512_set1_ps(-0.33333334f)),
+                                    _mm512_set1_ps(0.5f)),
+                      _mm512_set1_ps(48.0f));
+    const __m512i m = _mm512_min_epi32(_mm512_cvttps_epi32(_mm512_div_ps(x0, t)), i);
+    taps.x = _mm512_sub_ps(x0, _mm512_mul_ps(_mm512_cvtepi32_ps(m), t));
+    const __m512 k = _mm512_add_ps(_mm512_div_ps(_mm512_sub_ps(_mm512_set1_ps(48.0f), taps.x), t),
+                                   _mm512_set1_ps(1.0f));
+    const __mmask16 some = _mm512_cmp_ps_mask(k, _mm512_setzero_ps(), _CMP_GT_OQ);
+    taps.first = _mm512_sub_epi32(i, m);
+    taps.count =
+        _mm512_min_epi32(_mm512_maskz_cvttps_epi32(some & live, k),
+                         _mm512_max_epi32(_mm512_sub_epi32(_mm512_set1_epi32(frames), taps.first),
+                                          _mm512_setzero_si512()));
+    const __mmask16 on = _mm512_cmpgt_epi32_mask(taps.count, _mm512_setzero_si512());
+    if (on == 0) return WideWay::Silent;
+    const __mmask16 window = _mm512_mask_cmp_ps_mask(on, taps.x, _mm512_setzero_ps(), _CMP_GE_OQ) &
+                             _mm512_mask_cmp_ps_mask(on, taps.x, _mm512_set1_ps(8.0f), _CMP_LT_OQ);
+    if (window != on) return WideWay::Plain;
+    // The run starts two frames before lane 0's first tap (the lanes' first taps rise with
+    // their frames, give or take one).
+    run = _mm_cvtsi128_si32(_mm512_castsi512_si128(taps.first)) - 2;
+    const __mmask16 near = _mm512_mask_cmplt_epu32_mask(
+        on, _mm512_sub_epi32(taps.first, _mm512_set1_epi32(run)), _mm512_set1_epi32(32));
+    if (near == on && run >= 0 && run + most + 32 <= frames) return WideWay::Run;
+    // A mono gather reads the frame after each tap too.
+    if (stereo ||
+        _mm512_mask_reduce_max_epi32(on, _mm512_add_epi32(taps.first, taps.count)) < frames)
+        return WideWay::Gather;
+    return WideWay::Plain;
+}
+
+
+constexpr int kWidePasses = 8; // passes placed before they are summed
+
+// The bandlimited routine 16 output frames at a time. The taps of 8 passes are placed
+// first, so that their divisions overlap, then summed. A pass whose frames lie outside
 // 0 .. 2^30 or whose first taps lie outside table positions 0 .. 8 (near frame 0, where
 // the first tap cannot move further back) goes frame by frame, and so does a mono one
 // whose gathers would read past the audio.
@@ -720,9 +772,6 @@ HX_AVX512 void BandlimitedAvx512(const ResampleRequest& r, const Kernel& kernel,
     const bool stereo = r.sourceChannels == 2;
     const int channels = OutputChannels(r);
     const auto frames = static_cast<int>(FrameCount(r));
-    const __m512 c = _mm512_set1_ps(kernel.c);
-    const __m512 t = _mm512_set1_ps(kernel.t);
-    const __m512i frameCount = _mm512_set1_epi32(frames);
     const int most = MostTaps(kernel.t);
     TapWindow windows[kMaxWideTaps];
     float position = 0.0f;
@@ -733,105 +782,78 @@ HX_AVX512 void BandlimitedAvx512(const ResampleRequest& r, const Kernel& kernel,
                       _mm512_set1_epi32(base)};
     }
     WidePositions w = StartWide(st);
+    WidePositions at[kWidePasses];
+    WideTaps placed[kWidePasses];
+    WideWay way[kWidePasses];
+    int run[kWidePasses];
     float* out = r.output;
-    alignas(64) std::int64_t idx[kWide];
-    alignas(64) std::uint64_t frac[kWide];
-    for (int done = 0; done < r.outputFrames; done += kWide) {
-        const int n = std::min(kWide, r.outputFrames - done);
-        const auto live = static_cast<__mmask16>((1u << n) - 1);
-        const __mmask16 inside =
-            static_cast<__mmask16>(
-                _mm512_cmplt_epu64_mask(w.i[0], _mm512_set1_epi64(kWideMaxFrame)) |
-                (_mm512_cmplt_epu64_mask(w.i[1], _mm512_set1_epi64(kWideMaxFrame)) << 8)) &
-            live;
-        bool wide = inside == live;
-        __m512 left, right;
-        if (wide) {
-            // PlaceTaps for 16 frames.
-            const __m512i i =
-                _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(w.i[0])),
-                                   _mm512_cvtepi64_epi32(w.i[1]), 1);
-            const __m512 f = _mm512_insertf32x8(_mm512_castps256_ps512(FractionFloats(w.f[0])),
-                                                FractionFloats(w.f[1]), 1);
-            const __m512 x0 = _mm512_mul_ps(
-                _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(c, f), _mm512_set1_ps(-0.33333334f)),
-                              _mm512_set1_ps(0.5f)),
-                _mm512_set1_ps(48.0f));
-            const __m512i m = _mm512_min_epi32(_mm512_cvttps_epi32(_mm512_div_ps(x0, t)), i);
-            WideTaps taps;
-            taps.x = _mm512_sub_ps(x0, _mm512_mul_ps(_mm512_cvtepi32_ps(m), t));
-            const __m512 k =
-                _mm512_add_ps(_mm512_div_ps(_mm512_sub_ps(_mm512_set1_ps(48.0f), taps.x), t),
-                              _mm512_set1_ps(1.0f));
-            const __mmask16 some = _mm512_cmp_ps_mask(k, _mm512_setzero_ps(), _CMP_GT_OQ);
-            taps.first = _mm512_sub_epi32(i, m);
-            taps.count = _mm512_min_epi32(
-                _mm512_maskz_cvttps_epi32(some & live, k),
-                _mm512_max_epi32(_mm512_sub_epi32(frameCount, taps.first), _mm512_setzero_si512()));
-            const __mmask16 on = _mm512_cmpgt_epi32_mask(taps.count, _mm512_setzero_si512());
-            const __mmask16 window =
-                _mm512_mask_cmp_ps_mask(on, taps.x, _mm512_setzero_ps(), _CMP_GE_OQ) &
-                _mm512_mask_cmp_ps_mask(on, taps.x, _mm512_set1_ps(8.0f), _CMP_LT_OQ);
-            // The run starts two frames before lane 0's first tap (the lanes' first taps
-            // rise with their frames, give or take one).
-            const int run = _mm_cvtsi128_si32(_mm512_castsi512_si128(taps.first)) - 2;
-            const __mmask16 near = _mm512_mask_cmplt_epu32_mask(
-                on, _mm512_sub_epi32(taps.first, _mm512_set1_epi32(run)), _mm512_set1_epi32(32));
-            if (on == 0) {
-                left = right = _mm512_setzero_ps();
-            } else if (window != on) {
-                wide = false;
-            } else if (near == on && run >= 0 && run + most + 32 <= frames) {
+    for (int done = 0; done < r.outputFrames;) {
+        int passes = 0;
+        for (; passes < kWidePasses && done + passes * kWide < r.outputFrames; ++passes) {
+            const int n = std::min(kWide, r.outputFrames - done - passes * kWide);
+            at[passes] = w;
+            way[passes] =
+                PlaceWide(w, kernel, frames, most, stereo, static_cast<__mmask16>((1u << n) - 1),
+                          placed[passes], run[passes]);
+            AdvanceWide(w);
+        }
+        for (int p = 0; p < passes; ++p, done += kWide) {
+            const int n = std::min(kWide, r.outputFrames - done);
+            const WideTaps& taps = placed[p];
+            __m512 left = _mm512_setzero_ps(), right = _mm512_setzero_ps();
+            switch (way[p]) {
+            case WideWay::Silent:
+                break;
+            case WideWay::Run:
                 if (stereo) {
-                    WideSums<true, true>(r.source, taps, windows, most, run, kernel.t, left, right);
+                    WideSums<true, true>(r.source, taps, windows, most, run[p], kernel.t, left,
+                                         right);
                 } else {
-                    WideSums<false, true>(r.source, taps, windows, most, run, kernel.t, left,
+                    WideSums<false, true>(r.source, taps, windows, most, run[p], kernel.t, left,
                                           right);
                 }
-            } else if (stereo) {
-                WideSums<true, false>(r.source, taps, windows, most, 0, kernel.t, left, right);
-            } else if (_mm512_mask_reduce_max_epi32(on, _mm512_add_epi32(taps.first, taps.count)) <
-                       frames) { // a mono gather reads the frame after each tap too
-                WideSums<false, false>(r.source, taps, windows, most, 0, kernel.t, left, right);
-            } else {
-                wide = false;
-            }
-        }
-        if (wide) {
-            PutWide(out, n, channels, stereo, kernel.scale, left, right);
-        } else {
-            for (int h = 0; h < 2; ++h) {
-                _mm512_store_si512(idx + 8 * h, w.i[h]);
-                _mm512_store_si512(frac + 8 * h, w.f[h]);
-            }
-            for (int l = 0; l < n; ++l) {
-                Stepper at = st;
-                at.i = idx[l];
-                at.f = frac[l];
-                BandlimitedFrame(r, kernel, at.i, at.FractionFloat(), out, l);
-            }
-        }
-        out += static_cast<std::ptrdiff_t>(n) * channels;
-        if (done + kWide >= r.outputFrames) {
-            // The position after the last frame: the lane after it, or the next pass's first.
-            if (n < kWide) {
-                for (int h = 0; h < 2; ++h) {
-                    _mm512_store_si512(idx + 8 * h, w.i[h]);
-                    _mm512_store_si512(frac + 8 * h, w.f[h]);
+                break;
+            case WideWay::Gather:
+                if (stereo) {
+                    WideSums<true, false>(r.source, taps, windows, most, 0, kernel.t, left, right);
+                } else {
+                    WideSums<false, false>(r.source, taps, windows, most, 0, kernel.t, left, right);
                 }
-                st.i = idx[n];
-                st.f = frac[n];
-                return;
+                break;
+            case WideWay::Plain: {
+                alignas(64) std::int64_t idx[kWide];
+                alignas(64) std::uint64_t frac[kWide];
+                for (int h = 0; h < 2; ++h) {
+                    _mm512_store_si512(idx + 8 * h, at[p].i[h]);
+                    _mm512_store_si512(frac + 8 * h, at[p].f[h]);
+                }
+                for (int l = 0; l < n; ++l) {
+                    Stepper lane = st;
+                    lane.i = idx[l];
+                    lane.f = frac[l];
+                    BandlimitedFrame(r, kernel, lane.i, lane.FractionFloat(), out, l);
+                }
+                out += static_cast<std::ptrdiff_t>(n) * channels;
+                continue;
             }
+            }
+            PutWide(out, n, channels, stereo, kernel.scale, left, right);
+            out += static_cast<std::ptrdiff_t>(n) * channels;
         }
-        AdvanceWide(w);
     }
-    alignas(64) std::int64_t first[8];
-    alignas(64) std::uint64_t fraction[8];
-    _mm512_store_si512(first, w.i[0]);
-    _mm512_store_si512(fraction, w.f[0]);
-    st.i = first[0];
-    st.f = fraction[0];
+    // The position after the last frame: in the last pass's lanes, or the next pass's first.
+    const int last = (r.outputFrames - 1) / kWide % kWidePasses;
+    const int after = r.outputFrames - (r.outputFrames - 1) / kWide * kWide; // 1 .. 16
+    const WidePositions& end = after < kWide ? at[last] : w;
+    const int lane = after < kWide ? after : 0;
+    alignas(64) std::int64_t idx[kWide];
+    alignas(64) std::uint64_t frac[kWide];
+    for (int h = 0; h < 2; ++h) {
+        _mm512_store_si512(idx + 8 * h, end.i[h]);
+        _mm512_store_si512(frac + 8 * h, end.f[h]);
+    }
+    st.i = idx[lane];
+    st.f = frac[lane];
 }
 } // namespace
 #if defined(__GNUC__) && !defined(__clang__)
