@@ -454,44 +454,101 @@ bool LanesFit(const Taps* placed, std::int64_t frames, bool stereo) {
     return true;
 }
 
-// The tap sums of eight output frames at once, one frame per lane, each lane adding its
-// taps in SumMono's (or SumStereo's) order with the same operations: coefficient from the
-// tables, product rounded, then added; a lane whose taps have ended keeps its sum. A lane
-// without taps sums to 0, as the scalar routine leaves it.
-__attribute__((target("avx2"))) void SumsAvx2(const std::int16_t* s, const Taps* placed, float t,
-                                              bool stereo, float* left, float* right) {
-    alignas(32) int first[kLanes], count[kLanes];
-    alignas(32) float start[kLanes];
-    int most = 0;
-    for (int l = 0; l < kLanes; ++l) {
-        first[l] = placed[l].count > 0 ? static_cast<int>(placed[l].first) : 0;
-        count[l] = placed[l].count > 0 ? static_cast<int>(placed[l].count) : 0;
-        start[l] = placed[l].x;
-        most = std::max(most, count[l]);
-    }
-    const __m256i firsts = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
-    const __m256i counts = _mm256_load_si256(reinterpret_cast<const __m256i*>(count));
+// The table windows. A frame whose first tap lies at table position 0 <= x < 8 is, at its
+// j-th tap, at or after the j-th position of the sequence 0, t, t + t, ... (x += t rounds
+// monotonically) and less than 9 past it, so all the table entries it uses lie within the
+// 16 from 4 before that position. WindowBase gives the first of those 16 for every tap of
+// such frames; a frame has at most MostTaps of them (the tap count's float arithmetic is
+// monotonic in x too).
+constexpr int kMaxWideTaps = 64;
+
+inline int MostTaps(float t) {
+    return static_cast<int>((48.0f - 0.0f) / t + 1.0f);
+}
+
+// Fills base[0 .. MostTaps(t)); false (and nothing filled) above kMaxWideTaps taps.
+bool WindowBases(float t, int* base) {
+    const int most = MostTaps(t);
+    if (most > kMaxWideTaps) return false;
+    float position = 0.0f;
+    for (int j = 0; j < most; ++j, position += t)
+        base[j] = std::clamp(static_cast<int>(position) - 4, -kWindowPad, 40);
+    return true;
+}
+
+// One of 16 values held in two vectors of 8, per lane; `upper` marks the lanes whose
+// entry is 8 or more.
+__attribute__((target("avx2"))) inline __m256 Pick16(__m256 low, __m256 high, __m256i entry,
+                                                     __m256 upper) {
+    return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, entry),
+                            _mm256_permutevar8x32_ps(high, entry), upper);
+}
+
+__attribute__((target("avx2"))) inline __m256i Pick16(__m256i low, __m256i high, __m256i entry,
+                                                      __m256 upper) {
+    return _mm256_castps_si256(
+        Pick16(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), entry, upper));
+}
+
+// The sums of SumsAvx2 below. kWindow: every lane with taps starts at table position
+// 0 <= x < 8, and the tables are read through the windows at `bases`, else gathered.
+// kRun: the lanes' first frames lie within 16 frames from `run` and every run of 16
+// frames read stays inside the audio; the source taps are picked from those runs, else
+// gathered.
+template <bool kWindow, bool kRun>
+__attribute__((target("avx2"))) void
+SumLanesAvx2(const std::int16_t* s, __m256i firsts, __m256i counts, __m256 x, int most, float t,
+             bool stereo, const int* bases, int run, float* left, float* right) {
     const __m256i lastEntry = _mm256_set1_epi32(kSincTableSize - 1);
     const __m256 step = _mm256_set1_ps(t);
-    const auto* base = reinterpret_cast<const int*>(s);
-    __m256 x = _mm256_load_ps(start);
+    const auto* frames32 = reinterpret_cast<const int*>(s);
+    const __m256i offset = _mm256_sub_epi32(firsts, _mm256_set1_epi32(run));
+    const __m256 offsetUpper =
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(7)));
     __m256 sumL = _mm256_setzero_ps(), sumR = _mm256_setzero_ps();
     for (int j = 0; j < most; ++j) {
         const __m256i tap = _mm256_set1_epi32(j);
         const __m256i active = _mm256_cmpgt_epi32(counts, tap);
         __m256i k = _mm256_cvttps_epi32(x);
         k = _mm256_min_epi32(_mm256_max_epi32(k, _mm256_setzero_si256()), lastEntry);
-        const __m256 table = _mm256_i32gather_ps(g_tables.t.data(), k, 4);
-        const __m256 slope = _mm256_i32gather_ps(g_tables.dPadded.data(), k, 4);
+        __m256 table, slope;
+        if constexpr (kWindow) {
+            const float* tw = g_tables.tWindow.data() + kWindowPad + bases[j];
+            const float* dw = g_tables.dWindow.data() + kWindowPad + bases[j];
+            const __m256i entry = _mm256_sub_epi32(k, _mm256_set1_epi32(bases[j]));
+            const __m256 upper =
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(entry, _mm256_set1_epi32(7)));
+            table = Pick16(_mm256_loadu_ps(tw), _mm256_loadu_ps(tw + 8), entry, upper);
+            slope = Pick16(_mm256_loadu_ps(dw), _mm256_loadu_ps(dw + 8), entry, upper);
+        } else {
+            table = _mm256_i32gather_ps(g_tables.t.data(), k, 4);
+            slope = _mm256_i32gather_ps(g_tables.dPadded.data(), k, 4);
+        }
         const __m256 g =
             _mm256_add_ps(table, _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(k)), slope));
-        const __m256i frame = _mm256_add_epi32(firsts, tap);
-        // The gather's scale must be a constant: 4 bytes a stereo frame, 2 a mono one.
-        const __m256i raw =
-            stereo ? _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, frame, active, 4)
-                   : _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, frame, active, 2);
+        __m256i l32, raw = _mm256_setzero_si256();
+        if constexpr (kRun) {
+            if (stereo) {
+                const auto* p = reinterpret_cast<const __m256i*>(frames32 + run + j);
+                raw = Pick16(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1), offset, offsetUpper);
+                l32 = _mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16);
+            } else {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + run + j));
+                l32 = Pick16(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(v)),
+                             _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1)), offset,
+                             offsetUpper);
+            }
+        } else {
+            const __m256i frame = _mm256_add_epi32(firsts, tap);
+            // The gather's scale must be a constant: 4 bytes a stereo frame, 2 a mono one.
+            raw = stereo ? _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), frames32, frame,
+                                                       active, 4)
+                         : _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), frames32, frame,
+                                                       active, 2);
+            l32 = _mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16);
+        }
         const __m256 mask = _mm256_castsi256_ps(active);
-        const __m256 l = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16));
+        const __m256 l = _mm256_cvtepi32_ps(l32);
         sumL = _mm256_blendv_ps(sumL, _mm256_add_ps(sumL, _mm256_mul_ps(l, g)), mask);
         if (stereo) {
             const __m256 r = _mm256_cvtepi32_ps(_mm256_srai_epi32(raw, 16));
@@ -501,6 +558,42 @@ __attribute__((target("avx2"))) void SumsAvx2(const std::int16_t* s, const Taps*
     }
     _mm256_storeu_ps(left, sumL);
     _mm256_storeu_ps(right, sumR);
+}
+
+// The tap sums of eight output frames at once, one frame per lane, each lane adding its
+// taps in SumMono's (or SumStereo's) order with the same operations: coefficient from the
+// tables, product rounded, then added; a lane whose taps have ended keeps its sum. A lane
+// without taps sums to 0, as the scalar routine leaves it. `bases` holds the table windows
+// (WindowBases), or is null.
+__attribute__((target("avx2"))) void SumsAvx2(const std::int16_t* s, std::int64_t frames,
+                                              const Taps* placed, float t, bool stereo,
+                                              const int* bases, float* left, float* right) {
+    alignas(32) int first[kLanes], count[kLanes];
+    alignas(32) float start[kLanes];
+    int most = 0, low = 0, high = 0;
+    bool window = bases != nullptr;
+    for (int l = 0; l < kLanes; ++l) {
+        const bool some = placed[l].count > 0;
+        first[l] = some ? static_cast<int>(placed[l].first) : 0;
+        count[l] = some ? static_cast<int>(placed[l].count) : 0;
+        start[l] = placed[l].x;
+        if (!some) continue;
+        window = window && start[l] >= 0.0f && start[l] < 8.0f;
+        low = most == 0 ? first[l] : std::min(low, first[l]);
+        high = most == 0 ? first[l] : std::max(high, first[l]);
+        most = std::max(most, count[l]);
+    }
+    const __m256i firsts = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+    const __m256i counts = _mm256_load_si256(reinterpret_cast<const __m256i*>(count));
+    const __m256 x = _mm256_load_ps(start);
+    const bool run = high - low < 16 && low + most + 16 <= frames;
+    if (window && run) {
+        SumLanesAvx2<true, true>(s, firsts, counts, x, most, t, stereo, bases, low, left, right);
+    } else if (window) {
+        SumLanesAvx2<true, false>(s, firsts, counts, x, most, t, stereo, bases, 0, left, right);
+    } else {
+        SumLanesAvx2<false, false>(s, firsts, counts, x, most, t, stereo, nullptr, 0, left, right);
+    }
 }
 } // namespace
 #endif
@@ -610,17 +703,12 @@ HX_AVX512 __m256 FractionFloats(__m512i f) {
     return _mm256_mul_ps(_mm512_cvtepi64_ps(half), _mm256_set1_ps(0x1p-63f));
 }
 
-// The table entries a tap can use. A lane whose first tap lies at table position
-// 0 <= x < 8 is, at its j-th tap, at or after the j-th position of the sequence 0, t,
-// t + t, ... (x += t rounds monotonically) and less than 9 past it, so all its entries lie
-// within the 16 from 4 before that position: one permute reads each table.
+// The 16 table entries tap j can use (see WindowBase): one permute reads each table.
 struct TapWindow {
     __m512 table;
     __m512 slope;
     __m512i base; // the table position of the window's first entry
 };
-
-constexpr int kMaxWideTaps = 64;
 
 // The taps of 16 output frames: first frame, count (0 for none) and table position.
 struct WideTaps {
@@ -706,12 +794,6 @@ HX_AVX512 void PutWide(float* out, int n, int channels, bool stereo, float scale
     _mm512_mask_storeu_ps(out + 16, second, _mm512_permutex2var_ps(left, high, right));
 }
 
-// The most taps a frame whose first tap lies at table position 0 or later can have (the
-// tap count's float arithmetic is monotonic in that position).
-inline int MostTaps(float t) {
-    return static_cast<int>((48.0f - 0.0f) / t + 1.0f);
-}
-
 // How a pass of 16 frames is summed.
 enum class WideWay : std::uint8_t { Silent, Run, Gather, Plain };
 
@@ -760,7 +842,6 @@ HX_AVX512 WideWay PlaceWide(const WidePositions& w, const Kernel& kernel, int fr
     return WideWay::Plain;
 }
 
-
 constexpr int kWidePasses = 8; // passes placed before they are summed
 
 // The bandlimited routine 16 output frames at a time. The taps of 8 passes are placed
@@ -773,13 +854,13 @@ HX_AVX512 void BandlimitedAvx512(const ResampleRequest& r, const Kernel& kernel,
     const int channels = OutputChannels(r);
     const auto frames = static_cast<int>(FrameCount(r));
     const int most = MostTaps(kernel.t);
+    int bases[kMaxWideTaps];
+    WindowBases(kernel.t, bases); // the caller checked that most <= kMaxWideTaps
     TapWindow windows[kMaxWideTaps];
-    float position = 0.0f;
-    for (int j = 0; j < most; ++j, position += kernel.t) {
-        const int base = std::clamp(static_cast<int>(position) - 4, -kWindowPad, 40);
-        windows[j] = {_mm512_loadu_ps(g_tables.tWindow.data() + kWindowPad + base),
-                      _mm512_loadu_ps(g_tables.dWindow.data() + kWindowPad + base),
-                      _mm512_set1_epi32(base)};
+    for (int j = 0; j < most; ++j) {
+        windows[j] = {_mm512_loadu_ps(g_tables.tWindow.data() + kWindowPad + bases[j]),
+                      _mm512_loadu_ps(g_tables.dWindow.data() + kWindowPad + bases[j]),
+                      _mm512_set1_epi32(bases[j])};
     }
     WidePositions w = StartWide(st);
     WidePositions at[kWidePasses];
@@ -877,6 +958,11 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
         return;
     }
 #endif
+#if defined(__x86_64__)
+    const bool avx2 = g_avx2 && path != BandlimitedPath::Scalar;
+    int bases[kMaxWideTaps];
+    const bool windowed = avx2 && WindowBases(kernel.t, bases);
+#endif
     Run<float>(r, step, [&](int n, const std::int64_t* idx, const float* frac, float* out) {
         // The taps of the whole block are placed first: their divisions then overlap
         // instead of holding up each frame's sums.
@@ -886,10 +972,10 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
         float lanesL[kBlock], lanesR[kBlock];
         int vectored = 0; // frames whose sums are in lanesL and lanesR
 #if defined(__x86_64__)
-        if (g_avx2 && path != BandlimitedPath::Scalar) {
+        if (avx2) {
             while (vectored + kLanes <= n && LanesFit(placed + vectored, frames, stereo)) {
-                SumsAvx2(r.source, placed + vectored, kernel.t, stereo, lanesL + vectored,
-                         lanesR + vectored);
+                SumsAvx2(r.source, frames, placed + vectored, kernel.t, stereo,
+                         windowed ? bases : nullptr, lanesL + vectored, lanesR + vectored);
                 vectored += kLanes;
             }
         }
