@@ -560,6 +560,45 @@ SumLanesAvx2(const std::int16_t* s, __m256i firsts, __m256i counts, __m256 x, in
     _mm256_storeu_ps(right, sumR);
 }
 
+// PlaceTaps for frames idx[0 .. 7] with the same operations, when every frame index and
+// the frame count lie in 0 .. 2^30 (false, and nothing placed, otherwise).
+__attribute__((target("avx2"))) bool PlaceTapsAvx2(const Kernel& kernel, const std::int64_t* idx,
+                                                   const float* frac, std::int64_t frames,
+                                                   Taps* placed) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    if (frames >= kLimit) return false;
+    alignas(32) int index[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        if (static_cast<std::uint64_t>(idx[l]) >= static_cast<std::uint64_t>(kLimit)) return false;
+        index[l] = static_cast<int>(idx[l]);
+    }
+    const __m256 t = _mm256_set1_ps(kernel.t);
+    const __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+    const __m256 x0 = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(kernel.c), _mm256_loadu_ps(frac)),
+                                    _mm256_set1_ps(-0.33333334f)),
+                      _mm256_set1_ps(0.5f)),
+        _mm256_set1_ps(48.0f));
+    const __m256i m = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(x0, t)), i);
+    const __m256 x = _mm256_sub_ps(x0, _mm256_mul_ps(_mm256_cvtepi32_ps(m), t));
+    const __m256 k = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(_mm256_set1_ps(48.0f), x), t),
+                                   _mm256_set1_ps(1.0f));
+    const __m256i some = _mm256_castps_si256(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256i first = _mm256_sub_epi32(i, m);
+    const __m256i count = _mm256_min_epi32(
+        _mm256_and_si256(_mm256_cvttps_epi32(k), some),
+        _mm256_max_epi32(_mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(frames)), first),
+                         _mm256_setzero_si256()));
+    alignas(32) int firsts[kLanes], counts[kLanes];
+    alignas(32) float xs[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firsts), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(counts), count);
+    _mm256_store_ps(xs, x);
+    for (int l = 0; l < kLanes; ++l)
+        placed[l] = {firsts[l], counts[l], xs[l]};
+    return true;
+}
+
 // The tap sums of eight output frames at once, one frame per lane, each lane adding its
 // taps in SumMono's (or SumStereo's) order with the same operations: coefficient from the
 // tables, product rounded, then added; a lane whose taps have ended keeps its sum. A lane
@@ -967,7 +1006,15 @@ void ResampleBandlimited(const ResampleRequest& r) noexcept {
         // The taps of the whole block are placed first: their divisions then overlap
         // instead of holding up each frame's sums.
         Taps placed[kBlock];
-        for (int k = 0; k < n; ++k)
+        int ready = 0; // frames placed
+#if defined(__x86_64__)
+        if (avx2) {
+            while (ready + kLanes <= n &&
+                   PlaceTapsAvx2(kernel, idx + ready, frac + ready, frames, placed + ready))
+                ready += kLanes;
+        }
+#endif
+        for (int k = ready; k < n; ++k)
             placed[k] = PlaceTaps(kernel, idx[k], frac[k], frames);
         float lanesL[kBlock], lanesR[kBlock];
         int vectored = 0; // frames whose sums are in lanesL and lanesR
