@@ -15,6 +15,12 @@
 // silence. In particular, when the linear routines stand on the last frame, the frame
 // after it counts as 0, as if the audio were followed by silence; the bandlimited routine
 // drops the taps there, which amounts to the same.
+//
+// The bandlimited routine runs one of three paths, picked at run time: AVX-512 (16 output
+// frames a pass, positions stepped in vector lanes too), AVX2 (8 frames a pass) or plain
+// code, the reference. All give the same values bit for bit: each frame's operations and
+// their order are kept (no fused multiply-add, nothing reassociated), and the frames a
+// vector path cannot take go through the plain code.
 #include "audio/resampler.h"
 
 #include "platform/cpu_clones.h"
