@@ -43,6 +43,13 @@ void ResampleBandlimited(const ResampleRequest& request) noexcept;
 void ResampleDropMono(const ResampleRequest& request) noexcept;
 void ResampleDropStereo(const ResampleRequest& request) noexcept;
 
+// The instruction sets the bandlimited routine can work with, fastest first. It takes the
+// fastest the processor runs, no faster than the limit (Avx512 unless lowered); all give
+// the same results, which the tests check by lowering the limit.
+enum class BandlimitedPath : int { Avx512 = 0, Avx2 = 1, Scalar = 2 };
+bool BandlimitedPathRuns(BandlimitedPath path) noexcept; // the processor has it
+void LimitBandlimitedPath(BandlimitedPath fastest) noexcept;
+
 // Picks the routine for a method and the request's source channel count.
 void ResampleFrames(ResamplerMethod method, const ResampleRequest& request) noexcept;
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kSpan = 512;
 constexpr std::uint32_t kSourceFrames = 1 << 18;
-const double kSteps[] = {0.5, 1.0007, 1.7};
+const double kSteps[] = {0.5, 1.0007, 1.7, 3.3};
 
 const std::vector<std::int16_t>& Noise() {
     static const std::vector<std::int16_t> noise = [] {
@@ -57,6 +57,16 @@ void BandlimitedMono(benchmark::State& s) {
 void BandlimitedStereo(benchmark::State& s) {
     Run(s, hx::ResampleBandlimited, 2);
 }
+// The bandlimited routine from a mono source on each of its instruction-set paths
+// (0 AVX-512, 1 AVX2, 2 plain), at the steps above and at 3.3, where the AVX-512 path
+// gathers its taps.
+void BandlimitedPaths(benchmark::State& s) {
+    const auto path = static_cast<hx::BandlimitedPath>(s.range(1));
+    if (!hx::BandlimitedPathRuns(path)) return s.SkipWithError("not on this processor");
+    hx::LimitBandlimitedPath(path);
+    Run(s, hx::ResampleBandlimited, 1);
+    hx::LimitBandlimitedPath(hx::BandlimitedPath::Avx512);
+}
 void DropMono(benchmark::State& s) {
     Run(s, hx::ResampleDropMono, 1);
 }
@@ -70,5 +80,6 @@ BENCHMARK(LinearMono)->DenseRange(0, 2);
 BENCHMARK(LinearStereo)->DenseRange(0, 2);
 BENCHMARK(BandlimitedMono)->DenseRange(0, 2);
 BENCHMARK(BandlimitedStereo)->DenseRange(0, 2);
+BENCHMARK(BandlimitedPaths)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}});
 BENCHMARK(DropMono)->DenseRange(0, 2);
 BENCHMARK(DropStereo)->DenseRange(0, 2);

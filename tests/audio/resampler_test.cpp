@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace hx {
@@ -213,20 +214,88 @@ std::vector<float> BandlimitedByDefinition(const std::vector<std::int16_t>& audi
     return out;
 }
 
+// Runs `check` once for every instruction-set path of the bandlimited routine the
+// processor has, then gives the routine back its fastest.
+template <class Check> void OnEveryBandlimitedPath(Check check) {
+    for (BandlimitedPath path :
+         {BandlimitedPath::Avx512, BandlimitedPath::Avx2, BandlimitedPath::Scalar}) {
+        if (!BandlimitedPathRuns(path)) continue;
+        LimitBandlimitedPath(path);
+        SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)));
+        check();
+    }
+    LimitBandlimitedPath(BandlimitedPath::Avx512);
+}
+
 TEST(Resampler, BandlimitedFollowsItsDefinitionExactly) {
-    for (int channels : {1, 2}) {
-        const auto audio = Noise(400 * channels, 5);
-        for (int outChannels : {1, 2}) {
-            for (double step : {0.5, 1.0, 1.0007, 1.7, 3.3, 0.123}) {
-                for (double start : {0.0, 0.75, 2.3, 377.9}) {
-                    const int n = 120;
-                    const Result r = Resample(ResamplerMethod::Bandlimited, audio, channels,
-                                              outChannels, start, step, n);
-                    const std::vector<float> expected =
-                        BandlimitedByDefinition(audio, channels, outChannels, start, step, n);
-                    ASSERT_EQ(r.out, expected)
-                        << channels << "->" << outChannels << " step " << step << " from " << start;
+    OnEveryBandlimitedPath([] {
+        for (int channels : {1, 2}) {
+            const auto audio = Noise(400 * channels, 5);
+            for (int outChannels : {1, 2}) {
+                for (double step : {0.5, 1.0, 1.0007, 1.7, 3.3, 0.123}) {
+                    for (double start : {0.0, 0.75, 2.3, 377.9}) {
+                        const int n = 120;
+                        const Result r = Resample(ResamplerMethod::Bandlimited, audio, channels,
+                                                  outChannels, start, step, n);
+                        const std::vector<float> expected =
+                            BandlimitedByDefinition(audio, channels, outChannels, start, step, n);
+                        ASSERT_EQ(r.out, expected) << channels << "->" << outChannels << " step "
+                                                   << step << " from " << start;
+                    }
                 }
+            }
+        }
+    });
+}
+
+// The same over the shapes the vector paths treat apart: every remainder of 8 and 16
+// frames and blocks past 128, steps up to 8 (up to 60 taps a frame, first frames more
+// than 32 apart) and the limit of the widest path, positions before and near frame 0
+// and across the end of the audio, and audio shorter than the kernel. The position
+// after the call is the one the plain routine leaves.
+TEST(Resampler, BandlimitedPathsAgreeWithTheDefinitionOnEveryShape) {
+    struct Case {
+        int audioFrames;
+        double step;
+        double start;
+        int frames;
+    };
+    std::vector<Case> cases;
+    for (int n = 1; n <= 48; ++n)
+        cases.push_back({300, 1.0007, 3.1, n});
+    for (double step : {0.25, 0.999, 1.5, 2.0, 2.2, 3.0, 5.5, 8.0, 64.0, 70.0})
+        for (double start : {0.0, 0.4, 7.5, 60.25})
+            for (int n : {15, 17, 33, 129, 300})
+                cases.push_back({2000, step, start, n});
+    for (double step : {0.5, 1.0, 1.9, 4.0})
+        for (double end : {-40.5, -9.0, -2.7, -0.5, 0.0, 3.0})
+            for (int n : {16, 47})
+                cases.push_back({500, step, 500 + end - n * step, n});
+    for (double step : {0.3, 1.0, 2.0, 8.0})
+        for (int audioFrames : {1, 3, 5, 40})
+            cases.push_back({audioFrames, step, 0.6, 40});
+    cases.push_back({200, 1.0, -20.3, 40});
+    cases.push_back({200, 2.5, -3.0, 40});
+    cases.push_back({200, 0.0, 57.3, 40});
+    for (int channels : {1, 2}) {
+        for (int outChannels : {1, 2}) {
+            for (const Case& c : cases) {
+                const auto audio = Noise(c.audioFrames * channels, c.audioFrames + 11u);
+                const std::vector<float> expected = BandlimitedByDefinition(
+                    audio, channels, outChannels, c.start, c.step, c.frames);
+                LimitBandlimitedPath(BandlimitedPath::Scalar);
+                const double after = Resample(ResamplerMethod::Bandlimited, audio, channels,
+                                              outChannels, c.start, c.step, c.frames)
+                                         .position;
+                OnEveryBandlimitedPath([&] {
+                    const Result r = Resample(ResamplerMethod::Bandlimited, audio, channels,
+                                              outChannels, c.start, c.step, c.frames);
+                    ASSERT_EQ(r.out, expected)
+                        << channels << "->" << outChannels << " step " << c.step << " from "
+                        << c.start << ", " << c.frames << " of " << c.audioFrames << " frames";
+                    ASSERT_EQ(r.position, after) << c.step << " from " << c.start;
+                });
+                if (HasFatalFailure()) return;
             }
         }
     }
