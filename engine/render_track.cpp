@@ -91,8 +91,9 @@ void CRenderer::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t 
         uint32_t d = e.time;
         if (i == last) d += padding;
         d = std::min(d, end);
-        if (d > pos && d != mixed)
-            MixVoices(track, mix + size_t(mixed - pos) * channels, d - mixed);
+        // Times can fall by a sample where a tempo change meets a rounded event time (and
+        // by more in a hostile file): what is mixed is never mixed again.
+        if (d > pos && d > mixed) MixVoices(track, mix + size_t(mixed - pos) * channels, d - mixed);
         if (d >= end) {
             if (record) r.next = uint32_t(i);
             return;
@@ -134,7 +135,7 @@ void CRenderer::ReplayEvents(TrackReplay& r, float* mix, uint32_t pos, uint32_t 
         default:
             break;
         }
-        if (pos <= d) mixed = d;
+        mixed = std::max(mixed, d);
     }
     if (record) r.next = uint32_t(events.size());
 }

@@ -94,6 +94,24 @@ TEST(Render, NotesLandAtTheirTimesAcrossChunks) {
     EXPECT_TRUE(f.prompts.Entries().empty()) << f.prompts.Texts()[0];
 }
 
+TEST(Render, AnEventWhoseTimeFallsBehindTheMixIsMixedFromThere) {
+    // With under one sample per tick, the tempo change at tick 4 starts at the floor of its
+    // sample time while the note at tick 3 is placed at its ceiling: the note at tick 4
+    // then lies a sample before the one at tick 3. Both voices sound from the later time,
+    // and nothing past it is mixed twice (or outside the chunk).
+    RampFixture f;
+    MidiBuilder midi(1, 30000);
+    midi.AddTrack().Tempo(0, 200000).Tempo(4, 200000).EndOfTrack();
+    midi.AddTrack().NoteOn(3, 0, 60, 100).NoteOn(1, 0, 60, 100).NoteOff(30000, 0, 60);
+    midi.Track(1).NoteOff(0, 0, 60).EndOfTrack();
+    f.Open(midi);
+    ASSERT_LT(f.At(4), f.At(3));
+    std::vector<int16_t> out = f.Render();
+    ASSERT_GT(out.size(), 1000u);
+    EXPECT_EQ(out, Ramps(out.size(), {f.At(3), f.At(3)}, 300));
+    EXPECT_EQ(f.doc->Job().voiceFrames, 2u * 300u); // each one-shot voice plays once
+}
+
 TEST(Render, OverlappingNotesOfOneKeyAreTwoVoices) {
     RampFixture f;
     MidiBuilder midi = Song(1);
