@@ -15,8 +15,10 @@ namespace {
 
 constexpr size_t kMaxLabel = 63;
 constexpr size_t kMaxNameText = 60;
-// The walked events a song keeps after a load (a larger buffer is given back).
-constexpr size_t kKeptWalkedEvents = size_t(1) << 16;
+// The buffers a song keeps from one load to the next, in events: a larger one is given
+// back (the walked events after the load, a track's records when the next load begins).
+constexpr size_t kKeptWalkedEvents = 4096;
+constexpr size_t kKeptTrackEvents = 4096;
 
 uint32_t Be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -29,17 +31,36 @@ void Fail(const std::string& text) {
 } // namespace
 
 void MidiSong::Clear() {
-    tracks_.reset();
-    timeSigMap_.clear();
+    Empty();
+    std::vector<MidiTrack>().swap(tracks_);
     timeSigMap_.shrink_to_fit();
-    tempoMap_.clear();
     tempoMap_.shrink_to_fit();
     std::vector<uint32_t>().swap(tempoReach_);
     std::vector<uint32_t>().swap(sigReach_);
+    std::vector<std::string>().swap(warnings_);
+    std::vector<WalkedEvent>().swap(walked_);
+}
+
+void MidiSong::Empty() {
+    loaded_ = false;
+    for (MidiTrack& track : tracks_) {
+        track.data = nullptr;
+        track.length = 0;
+        track.label.clear();
+        track.eventCount = 0;
+        if (track.events.capacity() > kKeptTrackEvents)
+            std::vector<MidiEvent>().swap(track.events);
+        else
+            track.events.clear();
+    }
+    timeSigMap_.clear();
+    tempoMap_.clear();
+    tempoReach_.clear();
+    sigReach_.clear();
     midiFormat_ = 0;
     trackCount_ = 0;
     division_ = 0;
-    std::vector<std::string>().swap(warnings_);
+    warnings_.clear();
     warnedTracks_ = 0;
 }
 
@@ -51,7 +72,7 @@ void MidiSong::Warn(const char* format, int track, size_t offset, const char* de
 }
 
 bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
-    Clear();
+    Empty();
     // The whole file in one read; the passes then work on this image in place. Only a
     // regular file is read (a FIFO or a device could block or feed the read without end).
     std::string image;
@@ -72,7 +93,7 @@ bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
 }
 
 bool MidiSong::Load(std::span<const uint8_t> bytes, uint32_t rate) {
-    Clear();
+    Empty();
     outputSampleRate_ = rate;
     bool ok = false;
     try {
@@ -82,7 +103,7 @@ bool MidiSong::Load(std::span<const uint8_t> bytes, uint32_t rate) {
     }
     if (!ok) {
         open_.Reset(); // a load cut short by a failed allocation may leave notes open
-        Clear();
+        Empty();
     }
     if (walked_.capacity() > kKeptWalkedEvents) std::vector<WalkedEvent>().swap(walked_);
     return ok;
@@ -114,11 +135,13 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
 
     try {
         // Room for one more: the channel events of track 0 may move to a track of their own.
-        tracks_ = std::make_unique<MidiTrack[]>(std::max<size_t>(declared, 2) + 1);
+        // The records of an earlier load are reused.
+        tracks_.resize(std::max(tracks_.size(), std::max<size_t>(declared, 2) + 1));
     } catch (const std::bad_alloc&) {
         Fail("Not enough memory to load the track map");
         return false;
     }
+    loaded_ = true;
     size_t offset = size_t(8) + headerLength;
     const uint8_t* cursor = offset < imageSize ? begin + offset : end;
     image_ = begin;
@@ -240,9 +263,17 @@ void MidiSong::FillTrack(int index, bool fromImage) {
     uint32_t ticks = 0;
     uint32_t filled = 0;
     MidiMapCursor maps = MapCursor();
+    // The time and the measure/beat/tick of the walk's place, converted once per tick.
+    uint32_t timeTicks = 0, mbtTicks = 0;
+    uint32_t time = TicksToSamples(0, maps);
+    Mbt mbt = TicksToMbt(0, maps);
+    auto timeNow = [&] {
+        if (ticks != timeTicks) time = TicksToSamples(timeTicks = ticks, maps);
+        return time;
+    };
     auto endAt = [&](uint32_t record) {
         MidiEvent& r = track.events[record];
-        r.duration = TicksToSamples(ticks, maps) - r.time;
+        r.duration = timeNow() - r.time;
     };
     MidiCursor c{track.data, track.data + track.length};
     const WalkedEvent* next = walked_.data();
@@ -272,10 +303,10 @@ void MidiSong::FillTrack(int index, bool fromImage) {
         r.status = e.status;
         r.data1 = e.data1;
         r.data2 = e.data2;
-        r.time = TicksToSamples(ticks, maps);
+        r.time = timeNow();
         r.duration = 0;
         if (kind == 0x9 && e.data1 < 256) open_.Open(channel, e.data1, filled);
-        Mbt mbt = TicksToMbt(ticks, maps);
+        if (ticks != mbtTicks) mbt = TicksToMbt(mbtTicks = ticks, maps);
         r.measure = mbt.measure;
         r.beat = mbt.beat;
         r.tick = mbt.tick;
@@ -309,30 +340,36 @@ void MidiSong::MoveChannelEvents() {
     const bool lastIsChannel = !whole.events.empty() && whole.events.back().status < 0xF0;
     const bool addEnd = !whole.events.empty() && !lastIsChannel;
 
-    std::vector<MidiEvent> meta, channel;
-    meta.reserve(whole.events.size() - channelEvents);
-    channel.reserve(channelEvents + (addEnd ? 1 : 0));
-    for (const MidiEvent& e : whole.events)
-        (e.status < 0xF0 ? channel : meta).push_back(e);
+    const int index = trackCount_;
+    MidiTrack& notes = tracks_[size_t(index)]; // emptied when the load began
+    char label[16];
+    std::snprintf(label, sizeof label, "%02d ", index);
+    notes.label = label;
+    notes.events.resize(channelEvents + (addEnd ? 1 : 0));
+    notes.eventCount = uint32_t(notes.events.size());
+
+    // The meta and system events close up in place, in their order.
+    MidiEvent* toChannel = notes.events.data();
+    size_t kept = 0;
+    const size_t count = whole.events.size();
+    const MidiEvent last = count > 0 ? whole.events.back() : MidiEvent{};
+    for (size_t i = 0; i < count; ++i) {
+        const MidiEvent e = whole.events[i];
+        if (e.status < 0xF0)
+            *toChannel++ = e;
+        else
+            whole.events[kept++] = e;
+    }
     if (addEnd) {
-        MidiEvent end = whole.events.back();
+        MidiEvent& end = notes.events.back();
+        end = last;
         end.status = 0xFF;
         end.data1 = 0x2F;
         end.data2 = 0;
         end.duration = 0;
-        channel.push_back(end);
     }
-    whole.events = std::move(meta);
-    whole.eventCount = uint32_t(whole.events.size());
-
-    const int index = trackCount_;
-    MidiTrack& notes = tracks_[size_t(index)];
-    notes = MidiTrack{};
-    char label[16];
-    std::snprintf(label, sizeof label, "%02d ", index);
-    notes.label = label;
-    notes.events = std::move(channel);
-    notes.eventCount = uint32_t(notes.events.size());
+    whole.events.resize(kept);
+    whole.eventCount = uint32_t(kept);
     trackCount_ = uint16_t(index + 1);
 }
 

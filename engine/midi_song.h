@@ -11,7 +11,6 @@
 #include "engine/midi_track.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,12 +29,15 @@ struct MidiCursor {
 // hold more than 4 GiB; a larger file is refused before it is read.
 constexpr uint64_t kMaxMidiFileBytes = 0xFFFFFFFFull;
 
-// Where the last conversion of a walk stopped in the tempo and time-signature maps, so that
-// a walk over rising ticks reads each map once. Only used when the map's ticks never fall;
-// otherwise each conversion bisects the map's reach (tick counts wrap in a hostile file).
+// Where the last conversion of a walk stopped in the tempo and time-signature maps, and the
+// ticks [from, until) that stop there too, so that a walk over rising ticks reads each map
+// once. A map whose ticks fall somewhere (tick counts wrap in a hostile file) is walked
+// through its reach instead of its ticks.
 struct MidiMapCursor {
     size_t tempo = 0;
     size_t sig = 0;
+    uint64_t tempoFrom = 1, tempoUntil = 0; // empty: nothing found yet
+    uint64_t sigFrom = 1, sigUntil = 0;
     bool tempoSorted = false;
     bool sigSorted = false;
 };
@@ -48,7 +50,10 @@ public:
     // Reads the file whole (a regular file of at most kMaxMidiFileBytes), then loads it;
     // false after a shown failure, which names the file when it cannot be read.
     bool LoadFile(const std::string& path, uint32_t rate);
-    void Clear();
+    void Clear(); // empties the song and gives back every buffer
+    // Empties the song as Clear does, but keeps the buffers of moderate size for the next
+    // load (Load itself starts so).
+    void Empty();
 
     bool ParseEvent(MidiCursor& cursor, ParsedEvent& event);
     // Ticks from the cursor to the end of the note of key on channel; sustain is the
@@ -64,11 +69,11 @@ public:
     Mbt TicksToMbt(uint32_t ticks) const;
     uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const;
 
-    bool Loaded() const { return tracks_ != nullptr; }
+    bool Loaded() const { return loaded_; }
     uint16_t Format() const { return midiFormat_; }
     uint16_t TrackCount() const { return trackCount_; }
     uint16_t Division() const { return division_; }
-    const MidiTrack* Tracks() const { return tracks_.get(); }
+    const MidiTrack* Tracks() const { return tracks_.data(); }
     const MidiTrack& Track(int i) const { return tracks_[size_t(i)]; }
     const std::vector<TimeSigRecord>& TimeSigMap() const { return timeSigMap_; }
     const std::vector<TempoRecord>& TempoMap() const { return tempoMap_; }
@@ -115,7 +120,9 @@ private:
     uint16_t midiFormat_ = 0;
     uint16_t trackCount_ = 0;
     uint16_t division_ = 0;
-    std::unique_ptr<MidiTrack[]> tracks_; // null when no song is loaded
+    bool loaded_ = false;
+    // The tracks (TrackCount() of them in use), kept with their buffers for the next load.
+    std::vector<MidiTrack> tracks_;
     std::vector<TimeSigRecord> timeSigMap_;
     std::vector<TempoRecord> tempoMap_;
     // For maps whose ticks fall somewhere (else empty): the largest tick of records 1..i,

@@ -121,25 +121,19 @@ void MidiSong::AddTimeSignature(uint32_t t, uint8_t nn, uint8_t dd, uint8_t cc) 
 
 namespace {
 
-// Whether the linear scan of a map passes a record of the given tick for ticks.
+// Whether the linear scan of a map passes a record of the given tick for ticks, and the
+// least ticks for which it does.
 struct TempoBefore {
     bool operator()(uint32_t tick, uint32_t ticks) const { return tick <= ticks; }
+    static uint64_t From(uint32_t tick) { return tick; }
 };
 struct SigBefore {
     bool operator()(uint32_t tick, uint32_t ticks) const { return tick < ticks; }
+    static uint64_t From(uint32_t tick) { return uint64_t(tick) + 1; }
 };
 
-// The record the linear scan of a sorted map stops at, found from the cursor's last
-// place: back to the start when ticks lie before it, then forwards.
-template <class Record, class Before>
-size_t Seek(const std::vector<Record>& map, size_t& at, uint32_t ticks, Before before) {
-    if (at >= map.size() || (at > 0 && !before(map[at].tick, ticks))) at = 0;
-    while (at + 1 < map.size() && before(map[at + 1].tick, ticks))
-        ++at;
-    return at;
-}
-
-// The record before the first (from record 1 on) that the scan does not pass.
+// The record before the first (from record 1 on) that the linear scan of a map does not
+// pass: the scan's result.
 template <class Record, class Before>
 size_t Scan(const std::vector<Record>& map, uint32_t ticks, Before before) {
     size_t i = 0;
@@ -148,19 +142,52 @@ size_t Scan(const std::vector<Record>& map, uint32_t ticks, Before before) {
     return i;
 }
 
-// The same record for a map whose ticks fall, by bisection of its reach: the first record
-// that the scan does not pass is the first whose reach it does not pass.
-template <class Before>
-size_t Bisect(const std::vector<uint32_t>& reach, uint32_t ticks, Before before) {
-    size_t low = 1, high = reach.size();
+// The same record from the ticks of a sorted map, or from the reach of a map whose ticks
+// fall (the first record that the scan does not pass is the first whose reach it does not
+// pass): either rises with the record, so the scan passes the records from 1 up to some
+// point and no further. tickAt(i) gives the tick or the reach of record i.
+template <class TickAt, class Before>
+size_t Bisect(size_t size, TickAt tickAt, size_t low, uint32_t ticks, Before before) {
+    size_t high = size;
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (before(reach[middle], ticks))
+        if (before(tickAt(middle), ticks))
             low = middle + 1;
         else
             high = middle;
     }
     return low - 1;
+}
+
+// Found from the cursor's last place: the same record while ticks stay in [from, until);
+// else back to the start when ticks lie before it, then forwards a few records, then by
+// bisection. The scan stops at record i for the ticks from those that pass it (any, for
+// record 0) up to those that pass the next (if any).
+template <class TickAt, class Before>
+size_t Seek(size_t size, TickAt tickAt, size_t& at, uint64_t& from, uint64_t& until, uint32_t ticks,
+            Before before) {
+    if (ticks >= from && ticks < until) return at;
+    if (at >= size || (at > 0 && !before(tickAt(at), ticks))) at = 0;
+    for (int step = 0; at + 1 < size && before(tickAt(at + 1), ticks); ++step) {
+        if (step == 8) {
+            at = Bisect(size, tickAt, at + 1, ticks, before);
+            break;
+        }
+        ++at;
+    }
+    from = at == 0 ? 0 : Before::From(tickAt(at));
+    until = at + 1 == size ? uint64_t(1) << 33 : Before::From(tickAt(at + 1));
+    return at;
+}
+
+template <class Record, class Before>
+size_t Seek(const std::vector<Record>& map, const std::vector<uint32_t>& reach, bool sorted,
+            size_t& at, uint64_t& from, uint64_t& until, uint32_t ticks, Before before) {
+    if (sorted)
+        return Seek(
+            map.size(), [&](size_t i) { return map[i].tick; }, at, from, until, ticks, before);
+    return Seek(
+        map.size(), [&](size_t i) { return reach[i]; }, at, from, until, ticks, before);
 }
 
 uint32_t SamplesAt(const TempoRecord& q, uint32_t ticks) {
@@ -183,10 +210,10 @@ MidiMapCursor MidiSong::MapCursor() const {
 
 uint32_t MidiSong::TicksToSamples(uint32_t ticks, MidiMapCursor& c) const {
     if (tempoMap_.empty()) return 0;
-    if (c.tempoSorted)
-        return SamplesAt(tempoMap_[Seek(tempoMap_, c.tempo, ticks, TempoBefore{})], ticks);
-    if (tempoReach_.size() != tempoMap_.size()) return TicksToSamples(ticks);
-    return SamplesAt(tempoMap_[Bisect(tempoReach_, ticks, TempoBefore{})], ticks);
+    if (!c.tempoSorted && tempoReach_.size() != tempoMap_.size()) return TicksToSamples(ticks);
+    const size_t i = Seek(tempoMap_, tempoReach_, c.tempoSorted, c.tempo, c.tempoFrom, c.tempoUntil,
+                          ticks, TempoBefore{});
+    return SamplesAt(tempoMap_[i], ticks);
 }
 
 uint32_t MidiSong::SamplesToTicks(uint32_t samples) const {
@@ -219,9 +246,10 @@ Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
 
 Mbt MidiSong::TicksToMbt(uint32_t ticks, MidiMapCursor& c) const {
     if (timeSigMap_.empty()) return {};
-    if (c.sigSorted) return MbtAt(timeSigMap_[Seek(timeSigMap_, c.sig, ticks, SigBefore{})], ticks);
-    if (sigReach_.size() != timeSigMap_.size()) return TicksToMbt(ticks);
-    return MbtAt(timeSigMap_[Bisect(sigReach_, ticks, SigBefore{})], ticks);
+    if (!c.sigSorted && sigReach_.size() != timeSigMap_.size()) return TicksToMbt(ticks);
+    const size_t i =
+        Seek(timeSigMap_, sigReach_, c.sigSorted, c.sig, c.sigFrom, c.sigUntil, ticks, SigBefore{});
+    return MbtAt(timeSigMap_[i], ticks);
 }
 
 uint32_t MidiSong::MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {
