@@ -2,7 +2,7 @@
 // from the file image) and a song reused from load to load give the same song as a fresh
 // one: random files with tempo and time-signature changes, wrapping tick counts, names,
 // system-exclusive data, held notes and the pedal, running status, random bytes, cut-off
-// files and bad chunk tags.
+// files and bad chunk tags. An event reads the same by the word as byte by byte.
 #include "midi_builder.h"
 
 #include "engine/midi_song.h"
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace hx {
 namespace {
@@ -66,7 +67,7 @@ TrackBuilder RandomTrack(std::mt19937& random, bool conductor) {
     auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
     TrackBuilder t;
     t.Running(pick(2) == 0);
-    const int events = int(pick(80));
+    const int events = int(pick(40) == 0 ? 5000 : pick(80)); // some above what a song keeps
     for (int i = 0; i < events; ++i) {
         const uint32_t delta = pick(20) == 0  ? 0x0FFFFFFFu - pick(100) // the tick count wraps
                                : pick(3) == 0 ? 0
@@ -176,6 +177,49 @@ TEST(MidiTrackWalkTest, BothWaysAndReusedSongsGiveTheSameSong) {
     EXPECT_GT(loaded, 300);
     EXPECT_GT(refused, 30);
     EXPECT_GT(warned, 100);
+}
+
+// An event read from a chunk with eight bytes or more left (one word at a time) is the one
+// read byte by byte from exactly its own bytes: the same fields, length, result and running
+// status, for random bytes with many top bits, long deltas and every status.
+TEST(MidiTrackWalkTest, WordAndByteReadsOfAnEventAgree) {
+    std::mt19937 random(9);
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        MidiSong byWord, byByte; // each with the running status of the events it read
+        std::vector<uint8_t> bytes(64 + random() % 200);
+        for (uint8_t& b : bytes)
+            b = uint8_t(random() % 3 == 0 ? 0x80 | random() : random() % 8 == 0 ? 0 : random());
+        MidiCursor c{bytes.data(), bytes.data() + bytes.size()};
+        while (c.Left() >= 8) {
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << ", byte " << (c.pos - bytes.data()));
+            const uint8_t* const at = c.pos;
+            ParsedEvent word, byte;
+            const bool wordStored = byWord.ParseEvent(c, word);
+            if (!c.ok) break; // a block longer than the chunk
+            const size_t length = size_t(c.pos - at);
+            if (length >= 8) { // a block: read the same way by both
+                MidiCursor skip{at, at + length};
+                byByte.ParseEvent(skip, byte);
+                continue;
+            }
+            MidiCursor own{at, at + length};
+            const bool byteStored = byByte.ParseEvent(own, byte);
+            ASSERT_TRUE(own.ok);
+            ASSERT_EQ(own.pos, c.pos);
+            ASSERT_EQ(byteStored, wordStored);
+            ASSERT_EQ(byByte.RunningStatus(), byWord.RunningStatus());
+            ASSERT_EQ(byte.delta, word.delta);
+            ASSERT_EQ(byte.status, word.status);
+            ASSERT_EQ(byte.data1, word.data1);
+            ASSERT_EQ(byte.data2, word.data2);
+            ASSERT_EQ(byte.dataLength, word.dataLength);
+            ASSERT_EQ(byte.data, word.data);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 5000);
 }
 
 } // namespace
