@@ -1,5 +1,5 @@
 // Opening a Standard MIDI File: the header, the track chunks, the two walks over each track
-// (its events, then exact-size event arrays filled from them) and the split of a
+// (its events, then event arrays of the exact size filled from them) and the split of a
 // single-track file.
 #include "engine/midi_song.h"
 
@@ -17,8 +17,8 @@ constexpr size_t kMaxLabel = 63;
 constexpr size_t kMaxNameText = 60;
 // The buffers a song keeps from one load to the next, in events: a larger one is given
 // back (the walked events after the load, a track's records when the next load begins).
-constexpr size_t kKeptWalkedEvents = 4096;
-constexpr size_t kKeptTrackEvents = 4096;
+constexpr size_t kKeptWalkedEvents = 16384;
+constexpr size_t kKeptTrackEvents = 16384;
 
 uint32_t Be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -167,7 +167,7 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
         const uint8_t statusBefore = runningStatus_;
         walked_.clear();
         track.eventCount = ScanTrack(i, onePass);
-        track.events.resize(track.eventCount);
+        track.events.reserve(track.eventCount);
         if (!onePass) runningStatus_ = statusBefore;
         FillTrack(i, !onePass);
     }
@@ -299,7 +299,7 @@ void MidiSong::FillTrack(int index, bool fromImage) {
             if (pedal[channel] == 0) open_.PedalUp(channel, endAt);
         }
         if (release || filled == track.eventCount) continue;
-        MidiEvent& r = track.events[filled];
+        MidiEvent r;
         r.status = e.status;
         r.data1 = e.data1;
         r.data2 = e.data2;
@@ -310,6 +310,7 @@ void MidiSong::FillTrack(int index, bool fromImage) {
         r.measure = mbt.measure;
         r.beat = mbt.beat;
         r.tick = mbt.tick;
+        track.events.push_back(r);
         ++filled;
     }
     open_.EndAll(endAt); // notes without an end last to the end of the track

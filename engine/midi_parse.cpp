@@ -51,6 +51,31 @@ bool ReadSystem(MidiCursor& c, ParsedEvent& e) {
     return true;
 }
 
+// The data bytes after each kind of status (none for a running status below 0x80; system
+// and meta events are read by ReadSystem).
+constexpr uint8_t kDataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
+
+void SetChannelData(ParsedEvent& e, uint8_t a, uint8_t b) {
+    switch (e.status >> 4) {
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+        e.data1 = a;
+        e.data2 = b;
+        break;
+    case 0xC:
+    case 0xD:
+        e.data1 = a;
+        break;
+    case 0xE:
+        e.data1 = uint16_t(a + 128 * b);
+        break;
+    default:
+        break;
+    }
+}
+
 bool Stored(const ParsedEvent& e) {
     const int kind = e.status >> 4;
     return kind != 0x8 && !(kind == 0x9 && e.data2 == 0);
@@ -86,30 +111,12 @@ bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
             ++c.pos;
         }
         e.status = runningStatus_;
-        const uint8_t a = uint8_t(rest), b = uint8_t(rest >> 8);
-        switch (e.status >> 4) {
-        case 0x8:
-        case 0x9:
-        case 0xA:
-        case 0xB:
-            e.data1 = a;
-            e.data2 = b;
-            c.pos += 2;
-            break;
-        case 0xC:
-        case 0xD:
-            e.data1 = a;
-            c.pos += 1;
-            break;
-        case 0xE:
-            e.data1 = uint16_t(a + 128 * b);
-            c.pos += 2;
-            break;
-        case 0xF:
+        const int kind = e.status >> 4;
+        if (kind == 0xF) {
             if (!ReadSystem(c, e)) return false;
-            break;
-        default:
-            break;
+        } else {
+            SetChannelData(e, uint8_t(rest), uint8_t(rest >> 8));
+            c.pos += kDataBytes[kind];
         }
         return Stored(e);
     }
@@ -117,31 +124,14 @@ bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
     if (!ReadVlq(c, e.delta)) return false;
     if (c.pos < c.end && (*c.pos & 0x80)) runningStatus_ = *c.pos++;
     e.status = runningStatus_;
-
-    uint8_t a = 0, b = 0;
-    switch (e.status >> 4) {
-    case 0x8:
-    case 0x9:
-    case 0xA:
-    case 0xB:
-        if (!ReadByte(c, a) || !ReadByte(c, b)) return false;
-        e.data1 = a;
-        e.data2 = b;
-        break;
-    case 0xC:
-    case 0xD:
-        if (!ReadByte(c, a)) return false;
-        e.data1 = a;
-        break;
-    case 0xE:
-        if (!ReadByte(c, a) || !ReadByte(c, b)) return false;
-        e.data1 = uint16_t(a + 128 * b);
-        break;
-    case 0xF:
+    const int kind = e.status >> 4;
+    if (kind == 0xF) {
         if (!ReadSystem(c, e)) return false;
-        break;
-    default:
-        break;
+    } else {
+        uint8_t a = 0, b = 0;
+        if (kDataBytes[kind] >= 1 && !ReadByte(c, a)) return false;
+        if (kDataBytes[kind] >= 2 && !ReadByte(c, b)) return false;
+        SetChannelData(e, a, b);
     }
     return Stored(e);
 }

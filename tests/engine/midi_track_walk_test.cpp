@@ -67,7 +67,7 @@ TrackBuilder RandomTrack(std::mt19937& random, bool conductor) {
     auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
     TrackBuilder t;
     t.Running(pick(2) == 0);
-    const int events = int(pick(40) == 0 ? 5000 : pick(80)); // some above what a song keeps
+    const int events = int(pick(60) == 0 ? 24000 : pick(80)); // some above what a song keeps
     for (int i = 0; i < events; ++i) {
         const uint32_t delta = pick(20) == 0  ? 0x0FFFFFFFu - pick(100) // the tick count wraps
                                : pick(3) == 0 ? 0
