@@ -1,6 +1,7 @@
-// Opening a Standard MIDI File: the header, the track chunks, the two walks over each track
-// (its events, then event arrays of the exact size filled from them) and the split of a
-// single-track file.
+// Opening a Standard MIDI File: the header, the track chunks, the walks over each track (the
+// conductor track first into a buffer, then its records filled from it; every other track
+// read and filled in one walk, or counted and then filled when it is long) and the split of
+// a single-track file.
 #include "engine/midi_song.h"
 
 #include "platform/prompts.h"
@@ -161,15 +162,23 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
     // time maps.
     StartTimeMaps();
     runningStatus_ = 0;
+    // After track 0, a track within the one-walk limit is read and filled in the same walk.
     for (int i = 0; i < trackCount_; ++i) {
         MidiTrack& track = tracks_[size_t(i)];
         const bool onePass = track.length <= onePassLimit_;
+        if (onePass && i > 0) {
+            StartLabel(i);
+            track.eventCount = 0xFFFFFFFFu; // not known before the walk ends
+            FillTrack(i, Source::firstWalk);
+            track.eventCount = uint32_t(track.events.size());
+            continue;
+        }
         const uint8_t statusBefore = runningStatus_;
         walked_.clear();
         track.eventCount = ScanTrack(i, onePass);
         track.events.reserve(track.eventCount);
         if (!onePass) runningStatus_ = statusBefore;
-        FillTrack(i, !onePass);
+        FillTrack(i, onePass ? Source::walked : Source::image);
     }
     for (int i = 0; i < trackCount_; ++i)
         tracks_[size_t(i)].data = nullptr;
@@ -226,11 +235,21 @@ bool MidiSong::FindTrackChunks(const uint8_t* cursor, const uint8_t* end, int de
     return true;
 }
 
-uint32_t MidiSong::ScanTrack(int index, bool keep) {
-    MidiTrack& track = tracks_[size_t(index)];
+void MidiSong::StartLabel(int index) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d ", index);
-    track.label = number;
+    tracks_[size_t(index)].label = number;
+}
+
+void MidiSong::WarnCutEvent(int index, const uint8_t* at) {
+    if (!((warnedTracks_ >> (index & 63)) & 1))
+        Warn("track %d: reading stopped at byte %zu: %s", index, size_t(at - image_),
+             "an event runs past the end of the track");
+}
+
+uint32_t MidiSong::ScanTrack(int index, bool keep) {
+    MidiTrack& track = tracks_[size_t(index)];
+    StartLabel(index);
 
     uint32_t ticks = 0, stored = 0;
     MidiCursor c{track.data, track.data + track.length};
@@ -239,9 +258,7 @@ uint32_t MidiSong::ScanTrack(int index, bool keep) {
         const uint8_t* at = c.pos;
         stored += ParseEvent(c, e) ? 1 : 0;
         if (!c.ok) {
-            if (!((warnedTracks_ >> (index & 63)) & 1))
-                Warn("track %d: reading stopped at byte %zu: %s", index, size_t(at - image_),
-                     "an event runs past the end of the track");
+            WarnCutEvent(index, at);
             break;
         }
         ticks += e.delta;
@@ -257,7 +274,7 @@ uint32_t MidiSong::ScanTrack(int index, bool keep) {
 
 // Each note's duration is settled when the walk reaches the event that ends it (or the end
 // of the track), with the result of FindNoteEnd from the note-on.
-void MidiSong::FillTrack(int index, bool fromImage) {
+void MidiSong::FillTrack(int index, Source source) {
     MidiTrack& track = tracks_[size_t(index)];
     uint8_t pedal[16] = {}; // the last sustain value of each channel so far
     uint32_t ticks = 0;
@@ -280,11 +297,17 @@ void MidiSong::FillTrack(int index, bool fromImage) {
     const WalkedEvent* const stop = next + walked_.size();
     while (true) {
         WalkedEvent e;
-        if (fromImage) {
+        if (source != Source::walked) {
             if (c.pos >= c.end) break;
+            const uint8_t* const at = c.pos;
             ParsedEvent parsed;
             ParseEvent(c, parsed);
-            if (!c.ok) break; // where the first walk warned
+            if (!c.ok) { // where a first walk warns
+                if (source == Source::firstWalk) WarnCutEvent(index, at);
+                break;
+            }
+            if (source == Source::firstWalk && parsed.status == 0xFF && parsed.data1 == 3)
+                AppendTrackName(track, parsed);
             e = {parsed.delta, parsed.data1, parsed.status, uint8_t(parsed.data2)};
         } else {
             if (next == stop) break;
@@ -343,9 +366,7 @@ void MidiSong::MoveChannelEvents() {
 
     const int index = trackCount_;
     MidiTrack& notes = tracks_[size_t(index)]; // emptied when the load began
-    char label[16];
-    std::snprintf(label, sizeof label, "%02d ", index);
-    notes.label = label;
+    StartLabel(index);
     notes.events.resize(channelEvents + (addEnd ? 1 : 0));
     notes.eventCount = uint32_t(notes.events.size());
 

@@ -1,9 +1,9 @@
 // MidiSong: a Standard MIDI File as the renderer plays it. Loaded from the bytes of a file
-// (the header, the track chunks, one walk over each track's events into a buffer the song
-// keeps between loads, then exact-size event arrays filled from it, and the split of a
-// single-track file), it holds the tracks with their stored events
-// (times and durations in output samples at the rate it was loaded for), the tempo and
-// time-signature maps of the conductor track, and the conversions between ticks, output
+// (the header, the track chunks, the conductor track walked into a buffer the song keeps
+// between loads and its event records filled from it, every other track read and filled in
+// one walk, and the split of a single-track file), it holds the tracks with their stored
+// events (times and durations in output samples at the rate it was loaded for), the tempo
+// and time-signature maps of the conductor track, and the conversions between ticks, output
 // samples and measure/beat/tick. A failure is shown through the user prompts.
 #pragma once
 
@@ -85,9 +85,9 @@ public:
     // but the file lacks, a time-code division. Empty for a whole, plain file.
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
-    // Tracks of at most this many bytes are walked once, their events kept in the buffer;
-    // a longer track is walked twice (counted, then filled), which needs no memory beyond
-    // its events. Both ways give the same song.
+    // Tracks of at most this many bytes are walked once (the conductor track into the
+    // buffer); a longer track is walked twice (counted, then filled), which needs no memory
+    // beyond its events, allocated at their exact count. Every way gives the same song.
     static constexpr uint32_t kOnePassTrackBytes = 1u << 20;
     void SetOnePassTrackLimit(uint32_t bytes) { onePassLimit_ = bytes; }
 
@@ -105,9 +105,13 @@ private:
     // The first walk over a track: its label, the time maps (track 0), a warning where an
     // event is cut off; keeps the events in walked_ when keep. Returns the stored events.
     uint32_t ScanTrack(int index, bool keep);
-    // The second: the event records of one track from walked_, or from the file image again
-    // when fromImage, and the song length.
-    void FillTrack(int index, bool fromImage);
+    // The second: the event records of one track and the song length, from walked_, or from
+    // the file image again, or from the image in a first walk (that also does what
+    // ScanTrack does but for the maps).
+    enum class Source { walked, image, firstWalk };
+    void FillTrack(int index, Source source);
+    void StartLabel(int index); // "NN "
+    void WarnCutEvent(int index, const uint8_t* at);
     void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
     void StartTimeMaps();
     void AddToTimeMaps(uint32_t tick, const ParsedEvent& event);
