@@ -185,11 +185,8 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
     image_ = nullptr;
     if (midiFormat_ == 0) {
         if (trackCount_ == 1) MoveChannelEvents();
-    } else if (trackCount_ > 0 && trackCount_ < kMaxTracks) {
-        const std::vector<MidiEvent>& first = tracks_[0].events;
-        if (std::any_of(first.begin(), first.end(),
-                        [](const MidiEvent& e) { return e.status < 0xF0; }))
-            MoveChannelEvents();
+    } else if (trackCount_ > 0 && trackCount_ < kMaxTracks && firstChannelEvents_ > 0) {
+        MoveChannelEvents();
     }
     return true;
 }
@@ -251,12 +248,14 @@ uint32_t MidiSong::ScanTrack(int index, bool keep) {
     MidiTrack& track = tracks_[size_t(index)];
     StartLabel(index);
 
-    uint32_t ticks = 0, stored = 0;
+    uint32_t ticks = 0, stored = 0, channelEvents = 0;
     MidiCursor c{track.data, track.data + track.length};
     ParsedEvent e;
     while (c.pos < c.end) {
         const uint8_t* at = c.pos;
-        stored += ParseEvent(c, e) ? 1 : 0;
+        const bool kept = ParseEvent(c, e);
+        stored += kept ? 1 : 0;
+        channelEvents += kept && e.status < 0xF0 ? 1 : 0;
         if (!c.ok) {
             WarnCutEvent(index, at);
             break;
@@ -268,7 +267,10 @@ uint32_t MidiSong::ScanTrack(int index, bool keep) {
         }
         if (keep) walked_.push_back({e.delta, e.data1, e.status, uint8_t(e.data2)});
     }
-    if (index == 0) FinishTimeMaps(ticks);
+    if (index == 0) {
+        FinishTimeMaps(ticks);
+        firstChannelEvents_ = channelEvents;
+    }
     return stored;
 }
 
@@ -358,9 +360,7 @@ void MidiSong::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
 // a channel event). A single-track file of format 0 always splits so, into track 1.
 void MidiSong::MoveChannelEvents() {
     MidiTrack& whole = tracks_[0];
-    const size_t channelEvents =
-        size_t(std::count_if(whole.events.begin(), whole.events.end(),
-                             [](const MidiEvent& e) { return e.status < 0xF0; }));
+    const size_t channelEvents = firstChannelEvents_;
     const bool lastIsChannel = !whole.events.empty() && whole.events.back().status < 0xF0;
     const bool addEnd = !whole.events.empty() && !lastIsChannel;
 

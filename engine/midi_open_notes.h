@@ -41,7 +41,9 @@ public:
                 channel, key, [](const Note&) { return true; }, end);
             return;
         }
-        for (uint32_t i = head_[channel][key]; i != kNone; i = pool_[i].next)
+        // A list holds its newest notes first, and the released ones are the oldest: the
+        // marking stops at the first note released before.
+        for (uint32_t i = head_[channel][key]; i != kNone && !pool_[i].pending; i = pool_[i].next)
             pool_[i].pending = true;
         if (head_[channel][key] != kNone) Mark(released_[channel], key);
     }

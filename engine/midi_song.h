@@ -102,8 +102,9 @@ private:
 
     bool LoadImage(const uint8_t* begin, const uint8_t* end);
     bool FindTrackChunks(const uint8_t* cursor, const uint8_t* end, int declared);
-    // The first walk over a track: its label, the time maps (track 0), a warning where an
-    // event is cut off; keeps the events in walked_ when keep. Returns the stored events.
+    // The first walk over a track: its label, the time maps and the count of stored channel
+    // events (track 0), a warning where an event is cut off; keeps the events in walked_
+    // when keep. Returns the stored events.
     uint32_t ScanTrack(int index, bool keep);
     // The second: the event records of one track and the song length, from walked_, or from
     // the file image again, or from the image in a first walk (that also does what
@@ -138,9 +139,10 @@ private:
     uint32_t songLength_ = 0;
     uint32_t outputSampleRate_ = 44100;
     std::vector<std::string> warnings_;
-    uint64_t warnedTracks_ = 0;      // tracks with a warning of their own
-    const uint8_t* image_ = nullptr; // the file's first byte, while loading
-    const uint8_t* next_ = nullptr;  // where the search for track chunks stopped
+    uint64_t warnedTracks_ = 0;       // tracks with a warning of their own
+    const uint8_t* image_ = nullptr;  // the file's first byte, while loading
+    const uint8_t* next_ = nullptr;   // where the search for track chunks stopped
+    uint32_t firstChannelEvents_ = 0; // the stored channel events of track 0, while loading
     uint32_t onePassLimit_ = kOnePassTrackBytes;
     std::vector<WalkedEvent> walked_; // kept between loads while small
     MidiOpenNotes open_;              // empty between loads
