@@ -1,5 +1,7 @@
-// Opening a Standard MIDI File: the header, the two passes over the track chunks (count,
-// then fill exact-size event arrays) and the split of a single-track file.
+// Opening a Standard MIDI File: the header, the track chunks, the walks over each track (the
+// conductor track first into a buffer, then its records filled from it; every other track
+// read and filled in one walk, or counted and then filled when it is long) and the split of
+// a single-track file.
 #include "engine/midi_song.h"
 
 #include "platform/prompts.h"
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <new>
 
 namespace hx {
@@ -15,6 +16,10 @@ namespace {
 
 constexpr size_t kMaxLabel = 63;
 constexpr size_t kMaxNameText = 60;
+// The buffers a song keeps from one load to the next, in events: a larger one is given
+// back (the walked events after the load, a track's records when the next load begins).
+constexpr size_t kKeptWalkedEvents = 16384;
+constexpr size_t kKeptTrackEvents = 16384;
 
 uint32_t Be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -26,95 +31,37 @@ void Fail(const std::string& text) {
 
 } // namespace
 
-// The notes of one track still sounding while pass 2 walks it: per channel and key a list
-// of the records of their note-ons. A note ends as FindNoteEnd says: at the first release of
-// its key while the channel's pedal is up, or else at the pedal's release after that; every
-// note that sounds on a channel sees the same pedal values, so one walk settles them all.
-// Every list is empty again after EndAll, so one object serves every track of a load.
-class MidiOpenNotes {
-public:
-    MidiOpenNotes() {
-        for (auto& channel : head_)
-            std::fill(std::begin(channel), std::end(channel), kNone);
-    }
-    void Open(int channel, int key, uint32_t record) {
-        uint32_t i = free_;
-        if (i == kNone) {
-            i = uint32_t(pool_.size());
-            pool_.push_back({});
-        } else {
-            free_ = pool_[i].next;
-        }
-        pool_[i] = {record, head_[channel][key], false};
-        head_[channel][key] = i;
-        ++open_[channel];
-    }
-    // A release of key: its notes end with the pedal up, else they wait for the pedal.
-    template <class End> void Release(int channel, int key, bool pedalDown, End end) {
-        if (!pedalDown) {
-            EndWhere(
-                channel, key, [](const Note&) { return true; }, end);
-            return;
-        }
-        for (uint32_t i = head_[channel][key]; i != kNone; i = pool_[i].next) {
-            if (!pool_[i].pending) ++pending_[channel];
-            pool_[i].pending = true;
-        }
-    }
-    // The pedal came up: the released notes of the channel end.
-    template <class End> void PedalUp(int channel, End end) {
-        for (int key = 0; key < 256 && pending_[channel] > 0; ++key)
-            EndWhere(
-                channel, key, [](const Note& n) { return n.pending; }, end);
-    }
-    template <class End> void EndAll(End end) {
-        for (int channel = 0; channel < 16; ++channel)
-            for (int key = 0; key < 256 && open_[channel] > 0; ++key)
-                EndWhere(
-                    channel, key, [](const Note&) { return true; }, end);
-    }
-
-private:
-    static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    struct Note {
-        uint32_t record = 0;
-        uint32_t next = kNone;
-        bool pending = false;
-    };
-    template <class Which, class End> void EndWhere(int channel, int key, Which which, End end) {
-        uint32_t* link = &head_[channel][key];
-        while (*link != kNone) {
-            const uint32_t i = *link;
-            if (!which(pool_[i])) {
-                link = &pool_[i].next;
-                continue;
-            }
-            end(pool_[i].record);
-            if (pool_[i].pending) --pending_[channel];
-            --open_[channel];
-            *link = pool_[i].next;
-            pool_[i].next = free_;
-            free_ = i;
-        }
-    }
-
-    uint32_t head_[16][256];
-    int pending_[16] = {};
-    int open_[16] = {};
-    std::vector<Note> pool_;
-    uint32_t free_ = kNone;
-};
-
 void MidiSong::Clear() {
-    tracks_.reset();
-    timeSigMap_.clear();
+    Empty();
+    std::vector<MidiTrack>().swap(tracks_);
     timeSigMap_.shrink_to_fit();
-    tempoMap_.clear();
     tempoMap_.shrink_to_fit();
+    std::vector<uint32_t>().swap(tempoReach_);
+    std::vector<uint32_t>().swap(sigReach_);
+    std::vector<std::string>().swap(warnings_);
+    std::vector<WalkedEvent>().swap(walked_);
+}
+
+void MidiSong::Empty() {
+    loaded_ = false;
+    for (MidiTrack& track : tracks_) {
+        track.data = nullptr;
+        track.length = 0;
+        track.label.clear();
+        track.eventCount = 0;
+        if (track.events.capacity() > kKeptTrackEvents)
+            std::vector<MidiEvent>().swap(track.events);
+        else
+            track.events.clear();
+    }
+    timeSigMap_.clear();
+    tempoMap_.clear();
+    tempoReach_.clear();
+    sigReach_.clear();
     midiFormat_ = 0;
     trackCount_ = 0;
     division_ = 0;
-    std::vector<std::string>().swap(warnings_);
+    warnings_.clear();
     warnedTracks_ = 0;
 }
 
@@ -126,7 +73,7 @@ void MidiSong::Warn(const char* format, int track, size_t offset, const char* de
 }
 
 bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
-    Clear();
+    Empty();
     // The whole file in one read; the passes then work on this image in place. Only a
     // regular file is read (a FIFO or a device could block or feed the read without end).
     std::string image;
@@ -147,7 +94,7 @@ bool MidiSong::LoadFile(const std::string& path, uint32_t rate) {
 }
 
 bool MidiSong::Load(std::span<const uint8_t> bytes, uint32_t rate) {
-    Clear();
+    Empty();
     outputSampleRate_ = rate;
     bool ok = false;
     try {
@@ -155,7 +102,11 @@ bool MidiSong::Load(std::span<const uint8_t> bytes, uint32_t rate) {
     } catch (const std::bad_alloc&) {
         Fail("Not enough memory to load this MIDI file");
     }
-    if (!ok) Clear();
+    if (!ok) {
+        open_.Reset(); // a load cut short by a failed allocation may leave notes open
+        Empty();
+    }
+    if (walked_.capacity() > kKeptWalkedEvents) std::vector<WalkedEvent>().swap(walked_);
     return ok;
 }
 
@@ -185,15 +136,17 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
 
     try {
         // Room for one more: the channel events of track 0 may move to a track of their own.
-        tracks_ = std::make_unique<MidiTrack[]>(std::max<size_t>(declared, 2) + 1);
+        // The records of an earlier load are reused.
+        tracks_.resize(std::max(tracks_.size(), std::max<size_t>(declared, 2) + 1));
     } catch (const std::bad_alloc&) {
         Fail("Not enough memory to load the track map");
         return false;
     }
+    loaded_ = true;
     size_t offset = size_t(8) + headerLength;
     const uint8_t* cursor = offset < imageSize ? begin + offset : end;
     image_ = begin;
-    if (!CountTrackEvents(cursor, end, declared)) return false;
+    if (!FindTrackChunks(cursor, end, declared)) return false;
     if (announced > trackCount_) {
         char detail[80];
         std::snprintf(detail, sizeof detail, "the header announces %u tracks, %s", announced,
@@ -204,30 +157,44 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
              detail);
     }
 
-    BuildTimeMaps();
+    // Every walk reads the events of the tracks in order, the running status carried from
+    // one track into the next. Track 0 is walked before any track is filled: it holds the
+    // time maps.
+    StartTimeMaps();
     runningStatus_ = 0;
-    MidiOpenNotes open;
-    for (int i = 0; i < trackCount_; ++i)
-        FillTrack(i, open);
+    // After track 0, a track within the one-walk limit is read and filled in the same walk.
+    for (int i = 0; i < trackCount_; ++i) {
+        MidiTrack& track = tracks_[size_t(i)];
+        const bool onePass = track.length <= onePassLimit_;
+        if (onePass && i > 0) {
+            StartLabel(i);
+            track.eventCount = 0xFFFFFFFFu; // not known before the walk ends
+            FillTrack(i, Source::firstWalk);
+            track.eventCount = uint32_t(track.events.size());
+            continue;
+        }
+        const uint8_t statusBefore = runningStatus_;
+        walked_.clear();
+        track.eventCount = ScanTrack(i, onePass);
+        track.events.reserve(track.eventCount);
+        if (!onePass) runningStatus_ = statusBefore;
+        FillTrack(i, onePass ? Source::walked : Source::image);
+    }
     for (int i = 0; i < trackCount_; ++i)
         tracks_[size_t(i)].data = nullptr;
     image_ = nullptr;
     if (midiFormat_ == 0) {
         if (trackCount_ == 1) MoveChannelEvents();
-    } else if (trackCount_ > 0 && trackCount_ < kMaxTracks) {
-        const std::vector<MidiEvent>& first = tracks_[0].events;
-        if (std::any_of(first.begin(), first.end(),
-                        [](const MidiEvent& e) { return e.status < 0xF0; }))
-            MoveChannelEvents();
+    } else if (trackCount_ > 0 && trackCount_ < kMaxTracks && firstChannelEvents_ > 0) {
+        MoveChannelEvents();
     }
     return true;
 }
 
-// Pass 1: finds the chunks and counts the stored events of each. A chunk whose length runs
-// past the end of the file is read up to the end; a file with fewer chunks than its header
-// says loads those that are there (a chunk header cut short counts as missing).
-bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared) {
-    runningStatus_ = 0;
+// Finds the track chunks. A chunk whose length runs past the end of the file is read up to
+// the end; a file with fewer chunks than its header says loads those that are there (a
+// chunk header cut short counts as missing).
+bool MidiSong::FindTrackChunks(const uint8_t* cursor, const uint8_t* end, int declared) {
     trackCount_ = 0;
     for (int i = 0; i < declared; ++i) {
         if (end - cursor < 8) break;
@@ -237,6 +204,16 @@ bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
                           "Unexpected chunk tag at track %d (0x%02x%02x%02x%02x)", i + 1, cursor[0],
                           cursor[1], cursor[2], cursor[3]);
             Fail(text);
+            // A refused file leaves the running status that its tracks before the bad tag
+            // end with.
+            runningStatus_ = 0;
+            for (int t = 0; t < i; ++t) {
+                MidiCursor c{tracks_[size_t(t)].data,
+                             tracks_[size_t(t)].data + tracks_[size_t(t)].length};
+                ParsedEvent e;
+                while (c.pos < c.end && c.ok)
+                    ParseEvent(c, e);
+            }
             return false;
         }
         uint32_t length = Be32(cursor + 4);
@@ -248,14 +225,6 @@ bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
         if (available < length)
             Warn("track %d: reading stopped at byte %zu: %s", i, size_t(end - image_),
                  "the track's length runs past the end of the file");
-
-        MidiCursor c{data, data + available};
-        ParsedEvent e;
-        uint32_t count = 0;
-        while (c.pos < c.end && c.ok)
-            count += ParseEvent(c, e) ? 1 : 0;
-        track.eventCount = count;
-        track.events.resize(count);
         ++trackCount_;
         cursor = available < length ? end : data + available;
     }
@@ -263,58 +232,113 @@ bool MidiSong::CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int d
     return true;
 }
 
-// Pass 2: the label and the event records of one track, and the song length. Each note's
-// duration is settled when the walk reaches the event that ends it (or the end of the
-// track), with the result of FindNoteEnd from the note-on.
-void MidiSong::FillTrack(int index, MidiOpenNotes& open) {
-    MidiTrack& track = tracks_[size_t(index)];
+void MidiSong::StartLabel(int index) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d ", index);
-    track.label = number;
+    tracks_[size_t(index)].label = number;
+}
 
-    uint8_t pedal[16] = {}; // the last sustain value of each channel so far
-    uint32_t ticks = 0;
-    uint32_t filled = 0;
-    MidiMapCursor maps = MapCursor();
-    auto endAt = [&](uint32_t record) {
-        MidiEvent& r = track.events[record];
-        r.duration = TicksToSamples(ticks, maps) - r.time;
-    };
+void MidiSong::WarnCutEvent(int index, const uint8_t* at) {
+    if (!((warnedTracks_ >> (index & 63)) & 1))
+        Warn("track %d: reading stopped at byte %zu: %s", index, size_t(at - image_),
+             "an event runs past the end of the track");
+}
+
+uint32_t MidiSong::ScanTrack(int index, bool keep) {
+    MidiTrack& track = tracks_[size_t(index)];
+    StartLabel(index);
+
+    uint32_t ticks = 0, stored = 0, channelEvents = 0;
     MidiCursor c{track.data, track.data + track.length};
     ParsedEvent e;
     while (c.pos < c.end) {
         const uint8_t* at = c.pos;
-        bool stored = ParseEvent(c, e);
+        const bool kept = ParseEvent(c, e);
+        stored += kept ? 1 : 0;
+        channelEvents += kept && e.status < 0xF0 ? 1 : 0;
         if (!c.ok) {
-            if (!((warnedTracks_ >> (index & 63)) & 1))
-                Warn("track %d: reading stopped at byte %zu: %s", index, size_t(at - image_),
-                     "an event runs past the end of the track");
+            WarnCutEvent(index, at);
             break;
         }
         ticks += e.delta;
-        const int kind = e.status >> 4, channel = e.status & 0x0F;
-        if ((kind == 0x8 || (kind == 0x9 && e.data2 == 0)) && e.data1 < 256)
-            open.Release(channel, e.data1, pedal[channel] != 0, endAt);
-        if (e.status == 0xFF && e.data1 == 3) AppendTrackName(track, e);
-        if (kind == 0xB && e.data1 == 64) {
-            pedal[channel] = uint8_t(e.data2);
-            if (pedal[channel] == 0) open.PedalUp(channel, endAt);
+        if (e.status == 0xFF) {
+            if (e.data1 == 3) AppendTrackName(track, e);
+            if (index == 0) AddToTimeMaps(ticks, e);
         }
-        if (!stored || filled == track.eventCount) continue;
-        MidiEvent& r = track.events[filled];
+        if (keep) walked_.push_back({e.delta, e.data1, e.status, uint8_t(e.data2)});
+    }
+    if (index == 0) {
+        FinishTimeMaps(ticks);
+        firstChannelEvents_ = channelEvents;
+    }
+    return stored;
+}
+
+// Each note's duration is settled when the walk reaches the event that ends it (or the end
+// of the track), with the result of FindNoteEnd from the note-on.
+void MidiSong::FillTrack(int index, Source source) {
+    MidiTrack& track = tracks_[size_t(index)];
+    uint8_t pedal[16] = {}; // the last sustain value of each channel so far
+    uint32_t ticks = 0;
+    uint32_t filled = 0;
+    MidiMapCursor maps = MapCursor();
+    // The time and the measure/beat/tick of the walk's place, converted once per tick.
+    uint32_t timeTicks = 0, mbtTicks = 0;
+    uint32_t time = TicksToSamples(0, maps);
+    Mbt mbt = TicksToMbt(0, maps);
+    auto timeNow = [&] {
+        if (ticks != timeTicks) time = TicksToSamples(timeTicks = ticks, maps);
+        return time;
+    };
+    auto endAt = [&](uint32_t record) {
+        MidiEvent& r = track.events[record];
+        r.duration = timeNow() - r.time;
+    };
+    MidiCursor c{track.data, track.data + track.length};
+    const WalkedEvent* next = walked_.data();
+    const WalkedEvent* const stop = next + walked_.size();
+    while (true) {
+        WalkedEvent e;
+        if (source != Source::walked) {
+            if (c.pos >= c.end) break;
+            const uint8_t* const at = c.pos;
+            ParsedEvent parsed;
+            ParseEvent(c, parsed);
+            if (!c.ok) { // where a first walk warns
+                if (source == Source::firstWalk) WarnCutEvent(index, at);
+                break;
+            }
+            if (source == Source::firstWalk && parsed.status == 0xFF && parsed.data1 == 3)
+                AppendTrackName(track, parsed);
+            e = {parsed.delta, parsed.data1, parsed.status, uint8_t(parsed.data2)};
+        } else {
+            if (next == stop) break;
+            e = *next++;
+        }
+        ticks += e.delta;
+        const int kind = e.status >> 4, channel = e.status & 0x0F;
+        const bool release = kind == 0x8 || (kind == 0x9 && e.data2 == 0);
+        if (release && e.data1 < 256) open_.Release(channel, e.data1, pedal[channel] != 0, endAt);
+        if (kind == 0xB && e.data1 == 64) {
+            pedal[channel] = e.data2;
+            if (pedal[channel] == 0) open_.PedalUp(channel, endAt);
+        }
+        if (release || filled == track.eventCount) continue;
+        MidiEvent r;
         r.status = e.status;
         r.data1 = e.data1;
         r.data2 = e.data2;
-        r.time = TicksToSamples(ticks, maps);
+        r.time = timeNow();
         r.duration = 0;
-        if (kind == 0x9 && e.data1 < 256) open.Open(channel, e.data1, filled);
-        Mbt mbt = TicksToMbt(ticks, maps);
+        if (kind == 0x9 && e.data1 < 256) open_.Open(channel, e.data1, filled);
+        if (ticks != mbtTicks) mbt = TicksToMbt(mbtTicks = ticks, maps);
         r.measure = mbt.measure;
         r.beat = mbt.beat;
         r.tick = mbt.tick;
+        track.events.push_back(r);
         ++filled;
     }
-    open.EndAll(endAt); // notes without an end last to the end of the track
+    open_.EndAll(endAt); // notes without an end last to the end of the track
     if (!track.events.empty()) {
         const MidiEvent& last = track.events.back();
         songLength_ = std::max(songLength_, uint32_t(last.time + last.duration));
@@ -336,36 +360,38 @@ void MidiSong::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
 // a channel event). A single-track file of format 0 always splits so, into track 1.
 void MidiSong::MoveChannelEvents() {
     MidiTrack& whole = tracks_[0];
-    const size_t channelEvents =
-        size_t(std::count_if(whole.events.begin(), whole.events.end(),
-                             [](const MidiEvent& e) { return e.status < 0xF0; }));
+    const size_t channelEvents = firstChannelEvents_;
     const bool lastIsChannel = !whole.events.empty() && whole.events.back().status < 0xF0;
     const bool addEnd = !whole.events.empty() && !lastIsChannel;
 
-    std::vector<MidiEvent> meta, channel;
-    meta.reserve(whole.events.size() - channelEvents);
-    channel.reserve(channelEvents + (addEnd ? 1 : 0));
-    for (const MidiEvent& e : whole.events)
-        (e.status < 0xF0 ? channel : meta).push_back(e);
+    const int index = trackCount_;
+    MidiTrack& notes = tracks_[size_t(index)]; // emptied when the load began
+    StartLabel(index);
+    notes.events.resize(channelEvents + (addEnd ? 1 : 0));
+    notes.eventCount = uint32_t(notes.events.size());
+
+    // The meta and system events close up in place, in their order.
+    MidiEvent* toChannel = notes.events.data();
+    size_t kept = 0;
+    const size_t count = whole.events.size();
+    const MidiEvent last = count > 0 ? whole.events.back() : MidiEvent{};
+    for (size_t i = 0; i < count; ++i) {
+        const MidiEvent e = whole.events[i];
+        if (e.status < 0xF0)
+            *toChannel++ = e;
+        else
+            whole.events[kept++] = e;
+    }
     if (addEnd) {
-        MidiEvent end = whole.events.back();
+        MidiEvent& end = notes.events.back();
+        end = last;
         end.status = 0xFF;
         end.data1 = 0x2F;
         end.data2 = 0;
         end.duration = 0;
-        channel.push_back(end);
     }
-    whole.events = std::move(meta);
-    whole.eventCount = uint32_t(whole.events.size());
-
-    const int index = trackCount_;
-    MidiTrack& notes = tracks_[size_t(index)];
-    notes = MidiTrack{};
-    char label[16];
-    std::snprintf(label, sizeof label, "%02d ", index);
-    notes.label = label;
-    notes.events = std::move(channel);
-    notes.eventCount = uint32_t(notes.events.size());
+    whole.events.resize(kept);
+    whole.eventCount = uint32_t(kept);
     trackCount_ = uint16_t(index + 1);
 }
 

@@ -1,6 +1,9 @@
 // Reading single events from a track chunk: ParseEvent and FindNoteEnd.
 #include "engine/midi_song.h"
 
+#include <bit>
+#include <cstring>
+
 namespace hx {
 namespace {
 
@@ -36,49 +39,101 @@ bool ReadBlock(MidiCursor& c, ParsedEvent& e) {
     return true;
 }
 
-} // namespace
+// The rest of a system or meta event, from its status on.
+bool ReadSystem(MidiCursor& c, ParsedEvent& e) {
+    if (e.status == 0xFF) {
+        uint8_t a = 0;
+        if (!ReadByte(c, a)) return false;
+        e.data1 = a;
+        return ReadBlock(c, e);
+    }
+    if (e.status == 0xF0 || e.status == 0xF7) return ReadBlock(c, e);
+    return true;
+}
 
-bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
-    e = ParsedEvent{};
-    if (!ReadVlq(c, e.delta)) return false;
-    if (c.pos < c.end && (*c.pos & 0x80)) runningStatus_ = *c.pos++;
-    e.status = runningStatus_;
+// The data bytes after each kind of status (none for a running status below 0x80; system
+// and meta events are read by ReadSystem).
+constexpr uint8_t kDataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
 
-    uint8_t a = 0, b = 0;
+void SetChannelData(ParsedEvent& e, uint8_t a, uint8_t b) {
     switch (e.status >> 4) {
     case 0x8:
     case 0x9:
     case 0xA:
     case 0xB:
-        if (!ReadByte(c, a) || !ReadByte(c, b)) return false;
         e.data1 = a;
         e.data2 = b;
         break;
     case 0xC:
     case 0xD:
-        if (!ReadByte(c, a)) return false;
         e.data1 = a;
         break;
     case 0xE:
-        if (!ReadByte(c, a) || !ReadByte(c, b)) return false;
         e.data1 = uint16_t(a + 128 * b);
-        break;
-    case 0xF:
-        if (e.status == 0xFF) {
-            if (!ReadByte(c, a)) return false;
-            e.data1 = a;
-            if (!ReadBlock(c, e)) return false;
-        } else if (e.status == 0xF0 || e.status == 0xF7) {
-            if (!ReadBlock(c, e)) return false;
-        }
         break;
     default:
         break;
     }
-    int kind = e.status >> 4;
-    if (kind == 0x8) return false;
-    if (kind == 0x9 && e.data2 == 0) return false;
-    return true;
+}
+
+bool Stored(const ParsedEvent& e) {
+    const int kind = e.status >> 4;
+    return kind != 0x8 && !(kind == 0x9 && e.data2 == 0);
+}
+
+// Eight bytes that lie inside the chunk, the first in the lowest byte.
+uint64_t Word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+} // namespace
+
+bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
+    e = ParsedEvent{};
+    if (c.Left() >= 8) {
+        // With eight bytes left no read of a delta, status and channel data can run out:
+        // the same event from one word of the chunk.
+        const uint64_t w = Word(c.pos);
+        // The delta ends at its first byte without the top bit, or at its fourth.
+        const uint64_t ends = (~w & 0x80808080u) | 0x80000000u;
+        const unsigned bytes = unsigned(__builtin_ctzll(ends)) / 8 + 1;
+        const uint32_t groups = uint32_t(((w & 0x7F) << 21) | ((w >> 8 & 0x7F) << 14) |
+                                         ((w >> 16 & 0x7F) << 7) | (w >> 24 & 0x7F));
+        e.delta = groups >> (7 * (4 - bytes));
+        c.pos += bytes;
+        uint64_t rest = w >> (8 * bytes);
+        if (rest & 0x80) {
+            runningStatus_ = uint8_t(rest);
+            rest >>= 8;
+            ++c.pos;
+        }
+        e.status = runningStatus_;
+        const int kind = e.status >> 4;
+        if (kind == 0xF) {
+            if (!ReadSystem(c, e)) return false;
+        } else {
+            SetChannelData(e, uint8_t(rest), uint8_t(rest >> 8));
+            c.pos += kDataBytes[kind];
+        }
+        return Stored(e);
+    }
+
+    if (!ReadVlq(c, e.delta)) return false;
+    if (c.pos < c.end && (*c.pos & 0x80)) runningStatus_ = *c.pos++;
+    e.status = runningStatus_;
+    const int kind = e.status >> 4;
+    if (kind == 0xF) {
+        if (!ReadSystem(c, e)) return false;
+    } else {
+        uint8_t a = 0, b = 0;
+        if (kDataBytes[kind] >= 1 && !ReadByte(c, a)) return false;
+        if (kDataBytes[kind] >= 2 && !ReadByte(c, b)) return false;
+        SetChannelData(e, a, b);
+    }
+    return Stored(e);
 }
 
 uint32_t MidiSong::FindNoteEnd(MidiCursor c, int channel, int key, uint8_t sustain) {

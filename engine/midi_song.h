@@ -1,22 +1,21 @@
 // MidiSong: a Standard MIDI File as the renderer plays it. Loaded from the bytes of a file
-// (the header, two passes over the track chunks that count and then fill exact-size event
-// arrays, the split of a single-track file), it holds the tracks with their stored events
-// (times and durations in output samples at the rate it was loaded for), the tempo and
-// time-signature maps of the conductor track, and the conversions between ticks, output
+// (the header, the track chunks, the conductor track walked into a buffer the song keeps
+// between loads and its event records filled from it, every other track read and filled in
+// one walk, and the split of a single-track file), it holds the tracks with their stored
+// events (times and durations in output samples at the rate it was loaded for), the tempo
+// and time-signature maps of the conductor track, and the conversions between ticks, output
 // samples and measure/beat/tick. A failure is shown through the user prompts.
 #pragma once
 
+#include "engine/midi_open_notes.h"
 #include "engine/midi_track.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace hx {
-
-class MidiOpenNotes; // the notes still sounding while a track is read (midi_file.cpp)
 
 // A position inside one chunk of the file image while loading: never read at or past end.
 struct MidiCursor {
@@ -30,12 +29,15 @@ struct MidiCursor {
 // hold more than 4 GiB; a larger file is refused before it is read.
 constexpr uint64_t kMaxMidiFileBytes = 0xFFFFFFFFull;
 
-// Where the last conversion of a walk stopped in the tempo and time-signature maps, so that
-// a walk over rising ticks reads each map once. Only used when the map's ticks never fall;
-// otherwise each conversion scans from the start (tick counts wrap in a hostile file).
+// Where the last conversion of a walk stopped in the tempo and time-signature maps, and the
+// ticks [from, until) that stop there too, so that a walk over rising ticks reads each map
+// once. A map whose ticks fall somewhere (tick counts wrap in a hostile file) is walked
+// through its reach instead of its ticks.
 struct MidiMapCursor {
     size_t tempo = 0;
     size_t sig = 0;
+    uint64_t tempoFrom = 1, tempoUntil = 0; // empty: nothing found yet
+    uint64_t sigFrom = 1, sigUntil = 0;
     bool tempoSorted = false;
     bool sigSorted = false;
 };
@@ -48,13 +50,15 @@ public:
     // Reads the file whole (a regular file of at most kMaxMidiFileBytes), then loads it;
     // false after a shown failure, which names the file when it cannot be read.
     bool LoadFile(const std::string& path, uint32_t rate);
-    void Clear();
+    void Clear(); // empties the song and gives back every buffer
+    // Empties the song as Clear does, but keeps the buffers of moderate size for the next
+    // load (Load itself starts so).
+    void Empty();
 
     bool ParseEvent(MidiCursor& cursor, ParsedEvent& event);
     // Ticks from the cursor to the end of the note of key on channel; sustain is the
     // channel's pedal value at the note-on. The running status is left as it was.
     uint32_t FindNoteEnd(MidiCursor cursor, int channel, int key, uint8_t sustain);
-    void BuildTimeMaps(); // while loading: walks track 0 of the file image
     uint32_t TicksToSamples(uint32_t ticks) const;
     // A cursor for a walk over the loaded maps, and the conversions that move it: the same
     // results as the plain ones, whatever order the ticks come in.
@@ -65,11 +69,11 @@ public:
     Mbt TicksToMbt(uint32_t ticks) const;
     uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const;
 
-    bool Loaded() const { return tracks_ != nullptr; }
+    bool Loaded() const { return loaded_; }
     uint16_t Format() const { return midiFormat_; }
     uint16_t TrackCount() const { return trackCount_; }
     uint16_t Division() const { return division_; }
-    const MidiTrack* Tracks() const { return tracks_.get(); }
+    const MidiTrack* Tracks() const { return tracks_.data(); }
     const MidiTrack& Track(int i) const { return tracks_[size_t(i)]; }
     const std::vector<TimeSigRecord>& TimeSigMap() const { return timeSigMap_; }
     const std::vector<TempoRecord>& TempoMap() const { return tempoMap_; }
@@ -81,11 +85,38 @@ public:
     // but the file lacks, a time-code division. Empty for a whole, plain file.
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
+    // Tracks of at most this many bytes are walked once (the conductor track into the
+    // buffer); a longer track is walked twice (counted, then filled), which needs no memory
+    // beyond its events, allocated at their exact count. Every way gives the same song.
+    static constexpr uint32_t kOnePassTrackBytes = 1u << 20;
+    void SetOnePassTrackLimit(uint32_t bytes) { onePassLimit_ = bytes; }
+
 private:
+    // One event as the first walk over a track keeps it for the second.
+    struct WalkedEvent {
+        uint32_t delta = 0;
+        uint16_t data1 = 0;
+        uint8_t status = 0;
+        uint8_t data2 = 0;
+    };
+
     bool LoadImage(const uint8_t* begin, const uint8_t* end);
-    bool CountTrackEvents(const uint8_t* cursor, const uint8_t* end, int declared);
-    void FillTrack(int index, MidiOpenNotes& open);
+    bool FindTrackChunks(const uint8_t* cursor, const uint8_t* end, int declared);
+    // The first walk over a track: its label, the time maps and the count of stored channel
+    // events (track 0), a warning where an event is cut off; keeps the events in walked_
+    // when keep. Returns the stored events.
+    uint32_t ScanTrack(int index, bool keep);
+    // The second: the event records of one track and the song length, from walked_, or from
+    // the file image again, or from the image in a first walk (that also does what
+    // ScanTrack does but for the maps).
+    enum class Source { walked, image, firstWalk };
+    void FillTrack(int index, Source source);
+    void StartLabel(int index); // "NN "
+    void WarnCutEvent(int index, const uint8_t* at);
     void AppendTrackName(MidiTrack& track, const ParsedEvent& event);
+    void StartTimeMaps();
+    void AddToTimeMaps(uint32_t tick, const ParsedEvent& event);
+    void FinishTimeMaps(uint32_t lastTick);
     void MoveChannelEvents();
     // A warning of a partly read file: format with %d (track), %zu (offset), %s (detail).
     void Warn(const char* format, int track, size_t offset, const char* detail);
@@ -94,16 +125,27 @@ private:
     uint16_t midiFormat_ = 0;
     uint16_t trackCount_ = 0;
     uint16_t division_ = 0;
-    std::unique_ptr<MidiTrack[]> tracks_; // null when no song is loaded
+    bool loaded_ = false;
+    // The tracks (TrackCount() of them in use), kept with their buffers for the next load.
+    std::vector<MidiTrack> tracks_;
     std::vector<TimeSigRecord> timeSigMap_;
     std::vector<TempoRecord> tempoMap_;
+    // For maps whose ticks fall somewhere (else empty): the largest tick of records 1..i,
+    // which rises, so that the record a linear scan stops at is found by bisection.
+    std::vector<uint32_t> tempoReach_;
+    std::vector<uint32_t> sigReach_;
+    bool tempoRoom_ = true, sigRoom_ = true; // false after a failed map allocation
     uint8_t runningStatus_ = 0;
     uint32_t songLength_ = 0;
     uint32_t outputSampleRate_ = 44100;
     std::vector<std::string> warnings_;
-    uint64_t warnedTracks_ = 0;      // tracks with a warning of their own
-    const uint8_t* image_ = nullptr; // the file's first byte, while loading
-    const uint8_t* next_ = nullptr;  // where pass 1 stopped looking for chunks
+    uint64_t warnedTracks_ = 0;       // tracks with a warning of their own
+    const uint8_t* image_ = nullptr;  // the file's first byte, while loading
+    const uint8_t* next_ = nullptr;   // where the search for track chunks stopped
+    uint32_t firstChannelEvents_ = 0; // the stored channel events of track 0, while loading
+    uint32_t onePassLimit_ = kOnePassTrackBytes;
+    std::vector<WalkedEvent> walked_; // kept between loads while small
+    MidiOpenNotes open_;              // empty between loads
 };
 
 } // namespace hx

@@ -34,37 +34,12 @@ constexpr size_t kMaxMapRecords = 65535; // the maps' counts are 16-bit
 
 } // namespace
 
-void MidiSong::BuildTimeMaps() {
+void MidiSong::StartTimeMaps() {
     timeSigMap_.clear();
     tempoMap_.clear();
-    MidiCursor c;
-    if (trackCount_ > 0 && tracks_[0].data) // the file image exists only while loading
-        c = {tracks_[0].data, tracks_[0].data + tracks_[0].length};
-
-    // Count both kinds of change so that each map is allocated once.
-    size_t sigs = 0, tempos = 0;
-    ParsedEvent e;
-    runningStatus_ = 0;
-    for (MidiCursor scan = c; scan.pos < scan.end;) {
-        ParseEvent(scan, e);
-        if (!scan.ok) break;
-        sigs += e.status == 0xFF && e.data1 == 0x58;
-        tempos += e.status == 0xFF && e.data1 == 0x51;
-    }
-    bool sigRoom = true, tempoRoom = true;
-    try {
-        timeSigMap_.reserve(std::min(sigs, kMaxMapRecords - 1) + 1);
-    } catch (const std::bad_alloc&) {
-        sigRoom = false;
-        UserPrompts().Show("Failed to allocate memory for time signature map", Icon::Exclamation);
-    }
-    try {
-        tempoMap_.reserve(std::min(tempos, kMaxMapRecords - 1) + 1);
-    } catch (const std::bad_alloc&) {
-        tempoRoom = false;
-        UserPrompts().Show("Failed to allocate memory for tempo map", Icon::Exclamation);
-    }
-
+    tempoReach_.clear();
+    sigReach_.clear();
+    sigRoom_ = tempoRoom_ = true;
     TimeSigRecord sig;
     sig.ticksPerBeat = division_;
     sig.ticksPerMeasure = uint16_t(4 * division_);
@@ -72,17 +47,17 @@ void MidiSong::BuildTimeMaps() {
     TempoRecord tempo;
     tempo.samplesPerTick = SamplesPerTick(outputSampleRate_, division_, 500000);
     tempoMap_.push_back(tempo);
+    songLength_ = TicksToSamples(0);
+}
 
-    uint32_t t = 0;
-    runningStatus_ = 0;
-    while (c.pos < c.end) {
-        ParseEvent(c, e);
-        if (!c.ok) break;
-        t += e.delta;
-        if (e.status != 0xFF || e.dataLength < 3) continue;
-        if (e.data1 == 0x58 && sigRoom && timeSigMap_.size() < kMaxMapRecords) {
+// A meta event of the conductor track at tick t: a tempo or a time signature (of at least
+// three bytes) adds a record while its map has room.
+void MidiSong::AddToTimeMaps(uint32_t t, const ParsedEvent& e) {
+    if (e.status != 0xFF || e.dataLength < 3) return;
+    try {
+        if (e.data1 == 0x58 && sigRoom_ && timeSigMap_.size() < kMaxMapRecords) {
             AddTimeSignature(t, e.data[0], e.data[1], e.data[2]);
-        } else if (e.data1 == 0x51 && tempoRoom && tempoMap_.size() < kMaxMapRecords) {
+        } else if (e.data1 == 0x51 && tempoRoom_ && tempoMap_.size() < kMaxMapRecords) {
             const TempoRecord& q = tempoMap_.back();
             uint32_t usPerQuarter = (uint32_t(e.data[0]) << 16) | (e.data[1] << 8) | e.data[2];
             TempoRecord next;
@@ -92,8 +67,37 @@ void MidiSong::BuildTimeMaps() {
             next.samplesPerTick = SamplesPerTick(outputSampleRate_, division_, usPerQuarter);
             tempoMap_.push_back(next);
         }
+    } catch (const std::bad_alloc&) {
+        const bool sig = e.data1 == 0x58;
+        (sig ? sigRoom_ : tempoRoom_) = false;
+        UserPrompts().Show(sig ? "Failed to allocate memory for time signature map"
+                               : "Failed to allocate memory for tempo map",
+                           Icon::Exclamation);
     }
-    songLength_ = TicksToSamples(t);
+}
+
+namespace {
+
+template <class Record> bool TicksNeverFall(const std::vector<Record>& map) {
+    return std::is_sorted(map.begin(), map.end(),
+                          [](const Record& a, const Record& b) { return a.tick < b.tick; });
+}
+
+template <class Record>
+void BuildReach(const std::vector<Record>& map, std::vector<uint32_t>& reach) {
+    if (TicksNeverFall(map)) return;
+    reach.resize(map.size());
+    uint32_t most = 0;
+    for (size_t i = 1; i < map.size(); ++i)
+        reach[i] = most = std::max(most, map[i].tick);
+}
+
+} // namespace
+
+void MidiSong::FinishTimeMaps(uint32_t lastTick) {
+    songLength_ = TicksToSamples(lastTick);
+    BuildReach(tempoMap_, tempoReach_);
+    BuildReach(timeSigMap_, sigReach_);
 }
 
 // A time signature that would give 0 ticks per beat or per measure is ignored.
@@ -117,35 +121,73 @@ void MidiSong::AddTimeSignature(uint32_t t, uint8_t nn, uint8_t dd, uint8_t cc) 
 
 namespace {
 
-template <class Record> bool TicksNeverFall(const std::vector<Record>& map) {
-    return std::is_sorted(map.begin(), map.end(),
-                          [](const Record& a, const Record& b) { return a.tick < b.tick; });
-}
+// Whether the linear scan of a map passes a record of the given tick for ticks, and the
+// least ticks for which it does.
+struct TempoBefore {
+    bool operator()(uint32_t tick, uint32_t ticks) const { return tick <= ticks; }
+    static uint64_t From(uint32_t tick) { return tick; }
+};
+struct SigBefore {
+    bool operator()(uint32_t tick, uint32_t ticks) const { return tick < ticks; }
+    static uint64_t From(uint32_t tick) { return uint64_t(tick) + 1; }
+};
 
-// The record the linear scan of a sorted map stops at, found from the cursor's last
-// place: back to the start when ticks lie before it, then forwards. before(r, t) tells
-// whether the scan passes record r for ticks t.
-template <class Record, class Before>
-size_t Seek(const std::vector<Record>& map, size_t& at, uint32_t ticks, Before before) {
-    if (at >= map.size() || (at > 0 && !before(map[at], ticks))) at = 0;
-    while (at + 1 < map.size() && before(map[at + 1], ticks))
-        ++at;
-    return at;
-}
-
-bool TempoBefore(const TempoRecord& r, uint32_t ticks) {
-    return r.tick <= ticks;
-}
-bool SigBefore(const TimeSigRecord& r, uint32_t ticks) {
-    return r.tick < ticks;
-}
-
+// The record before the first (from record 1 on) that the linear scan of a map does not
+// pass: the scan's result.
 template <class Record, class Before>
 size_t Scan(const std::vector<Record>& map, uint32_t ticks, Before before) {
     size_t i = 0;
-    while (i + 1 < map.size() && before(map[i + 1], ticks))
+    while (i + 1 < map.size() && before(map[i + 1].tick, ticks))
         ++i;
     return i;
+}
+
+// The same record from the ticks of a sorted map, or from the reach of a map whose ticks
+// fall (the first record that the scan does not pass is the first whose reach it does not
+// pass): either rises with the record, so the scan passes the records from 1 up to some
+// point and no further. tickAt(i) gives the tick or the reach of record i.
+template <class TickAt, class Before>
+size_t Bisect(size_t size, TickAt tickAt, size_t low, uint32_t ticks, Before before) {
+    size_t high = size;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (before(tickAt(middle), ticks))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low - 1;
+}
+
+// Found from the cursor's last place: the same record while ticks stay in [from, until);
+// else back to the start when ticks lie before it, then forwards a few records, then by
+// bisection. The scan stops at record i for the ticks from those that pass it (any, for
+// record 0) up to those that pass the next (if any).
+template <class TickAt, class Before>
+size_t Seek(size_t size, TickAt tickAt, size_t& at, uint64_t& from, uint64_t& until, uint32_t ticks,
+            Before before) {
+    if (ticks >= from && ticks < until) return at;
+    if (at >= size || (at > 0 && !before(tickAt(at), ticks))) at = 0;
+    for (int step = 0; at + 1 < size && before(tickAt(at + 1), ticks); ++step) {
+        if (step == 8) {
+            at = Bisect(size, tickAt, at + 1, ticks, before);
+            break;
+        }
+        ++at;
+    }
+    from = at == 0 ? 0 : Before::From(tickAt(at));
+    until = at + 1 == size ? uint64_t(1) << 33 : Before::From(tickAt(at + 1));
+    return at;
+}
+
+template <class Record, class Before>
+size_t Seek(const std::vector<Record>& map, const std::vector<uint32_t>& reach, bool sorted,
+            size_t& at, uint64_t& from, uint64_t& until, uint32_t ticks, Before before) {
+    if (sorted)
+        return Seek(
+            map.size(), [&](size_t i) { return map[i].tick; }, at, from, until, ticks, before);
+    return Seek(
+        map.size(), [&](size_t i) { return reach[i]; }, at, from, until, ticks, before);
 }
 
 uint32_t SamplesAt(const TempoRecord& q, uint32_t ticks) {
@@ -156,7 +198,7 @@ uint32_t SamplesAt(const TempoRecord& q, uint32_t ticks) {
 
 uint32_t MidiSong::TicksToSamples(uint32_t ticks) const {
     if (tempoMap_.empty()) return 0;
-    return SamplesAt(tempoMap_[Scan(tempoMap_, ticks, TempoBefore)], ticks);
+    return SamplesAt(tempoMap_[Scan(tempoMap_, ticks, TempoBefore{})], ticks);
 }
 
 MidiMapCursor MidiSong::MapCursor() const {
@@ -167,8 +209,11 @@ MidiMapCursor MidiSong::MapCursor() const {
 }
 
 uint32_t MidiSong::TicksToSamples(uint32_t ticks, MidiMapCursor& c) const {
-    if (!c.tempoSorted || tempoMap_.empty()) return TicksToSamples(ticks);
-    return SamplesAt(tempoMap_[Seek(tempoMap_, c.tempo, ticks, TempoBefore)], ticks);
+    if (tempoMap_.empty()) return 0;
+    if (!c.tempoSorted && tempoReach_.size() != tempoMap_.size()) return TicksToSamples(ticks);
+    const size_t i = Seek(tempoMap_, tempoReach_, c.tempoSorted, c.tempo, c.tempoFrom, c.tempoUntil,
+                          ticks, TempoBefore{});
+    return SamplesAt(tempoMap_[i], ticks);
 }
 
 uint32_t MidiSong::SamplesToTicks(uint32_t samples) const {
@@ -196,12 +241,15 @@ Mbt MbtAt(const TimeSigRecord& p, uint32_t ticks) {
 
 Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
     if (timeSigMap_.empty()) return {};
-    return MbtAt(timeSigMap_[Scan(timeSigMap_, ticks, SigBefore)], ticks);
+    return MbtAt(timeSigMap_[Scan(timeSigMap_, ticks, SigBefore{})], ticks);
 }
 
 Mbt MidiSong::TicksToMbt(uint32_t ticks, MidiMapCursor& c) const {
-    if (!c.sigSorted || timeSigMap_.empty()) return TicksToMbt(ticks);
-    return MbtAt(timeSigMap_[Seek(timeSigMap_, c.sig, ticks, SigBefore)], ticks);
+    if (timeSigMap_.empty()) return {};
+    if (!c.sigSorted && sigReach_.size() != timeSigMap_.size()) return TicksToMbt(ticks);
+    const size_t i =
+        Seek(timeSigMap_, sigReach_, c.sigSorted, c.sig, c.sigFrom, c.sigUntil, ticks, SigBefore{});
+    return MbtAt(timeSigMap_[i], ticks);
 }
 
 uint32_t MidiSong::MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {

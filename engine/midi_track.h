@@ -27,7 +27,7 @@ struct MidiTrack {
     uint32_t length = 0;           // byte length of the chunk's event data (as read)
     std::string label;             // "NN " followed by the track-name texts
     uint32_t eventCount = 0;       // == events.size()
-    std::vector<MidiEvent> events; // allocated once, at its exact size
+    std::vector<MidiEvent> events; // its buffer may be kept from an earlier load
 };
 
 // The result of parsing one event while loading.
