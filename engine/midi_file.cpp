@@ -162,6 +162,7 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
     // time maps.
     StartTimeMaps();
     runningStatus_ = 0;
+    splitting_ = false;
     // After track 0, a track within the one-walk limit is read and filled in the same walk.
     for (int i = 0; i < trackCount_; ++i) {
         MidiTrack& track = tracks_[size_t(i)];
@@ -176,18 +177,25 @@ bool MidiSong::LoadImage(const uint8_t* const begin, const uint8_t* const end) {
         const uint8_t statusBefore = runningStatus_;
         walked_.clear();
         track.eventCount = ScanTrack(i, onePass);
-        track.events.reserve(track.eventCount);
+        // The channel events of track 0 play through a track of their own, appended after
+        // the last, in a single-track file of format 0 always, in other formats when there
+        // are any (and room for the track).
+        if (i == 0)
+            splitting_ = midiFormat_ == 0 ? trackCount_ == 1
+                                          : trackCount_ < kMaxTracks && firstChannelEvents_ > 0;
+        if (splitting_ && i == 0) {
+            tracks_[trackCount_].events.reserve(firstChannelEvents_ + 1);
+            track.events.reserve(track.eventCount - firstChannelEvents_);
+        } else {
+            track.events.reserve(track.eventCount);
+        }
         if (!onePass) runningStatus_ = statusBefore;
         FillTrack(i, onePass ? Source::walked : Source::image);
     }
     for (int i = 0; i < trackCount_; ++i)
         tracks_[size_t(i)].data = nullptr;
     image_ = nullptr;
-    if (midiFormat_ == 0) {
-        if (trackCount_ == 1) MoveChannelEvents();
-    } else if (trackCount_ > 0 && trackCount_ < kMaxTracks && firstChannelEvents_ > 0) {
-        MoveChannelEvents();
-    }
+    if (splitting_) FinishSplit();
     return true;
 }
 
@@ -211,8 +219,8 @@ bool MidiSong::FindTrackChunks(const uint8_t* cursor, const uint8_t* end, int de
                 MidiCursor c{tracks_[size_t(t)].data,
                              tracks_[size_t(t)].data + tracks_[size_t(t)].length};
                 ParsedEvent e;
-                while (c.pos < c.end && c.ok)
-                    ParseEvent(c, e);
+                while (c.pos < c.end && ReadEvent(c, e)) {
+                }
             }
             return false;
         }
@@ -253,17 +261,29 @@ uint32_t MidiSong::ScanTrack(int index, bool keep) {
     ParsedEvent e;
     while (c.pos < c.end) {
         const uint8_t* at = c.pos;
-        const bool kept = ParseEvent(c, e);
-        stored += kept ? 1 : 0;
-        channelEvents += kept && e.status < 0xF0 ? 1 : 0;
-        if (!c.ok) {
+        if (!ReadEvent(c, e)) {
             WarnCutEvent(index, at);
             break;
         }
         ticks += e.delta;
-        if (e.status == 0xFF) {
-            if (e.data1 == 3) AppendTrackName(track, e);
-            if (index == 0) AddToTimeMaps(ticks, e);
+        // Every event but a release is stored (as FillTrack does, by a switch).
+        switch (e.status >> 4) {
+        case 0x9:
+            if (e.data2 == 0) break;
+            [[fallthrough]];
+        default:
+            ++stored;
+            ++channelEvents;
+            break;
+        case 0x8:
+            break;
+        case 0xF:
+            ++stored;
+            if (e.status == 0xFF) {
+                if (e.data1 == 3) AppendTrackName(track, e);
+                if (index == 0) AddToTimeMaps(ticks, e);
+            }
+            break;
         }
         if (keep) walked_.push_back({e.delta, e.data1, e.status, uint8_t(e.data2)});
     }
@@ -275,12 +295,16 @@ uint32_t MidiSong::ScanTrack(int index, bool keep) {
 }
 
 // Each note's duration is settled when the walk reaches the event that ends it (or the end
-// of the track), with the result of FindNoteEnd from the note-on.
+// of the track), with the result of FindNoteEnd from the note-on. While track 0 splits, its
+// channel events go to the track after the last and the others stay, each in its order.
 void MidiSong::FillTrack(int index, Source source) {
     MidiTrack& track = tracks_[size_t(index)];
+    const bool split = splitting_ && index == 0;
+    MidiTrack& voices = split ? tracks_[trackCount_] : track; // where the channel events go
     uint8_t pedal[16] = {}; // the last sustain value of each channel so far
     uint32_t ticks = 0;
     uint32_t filled = 0;
+    bool lastIsChannel = false; // whether the last stored event went to voices
     MidiMapCursor maps = MapCursor();
     // The time and the measure/beat/tick of the walk's place, converted once per tick.
     uint32_t timeTicks = 0, mbtTicks = 0;
@@ -291,7 +315,7 @@ void MidiSong::FillTrack(int index, Source source) {
         return time;
     };
     auto endAt = [&](uint32_t record) {
-        MidiEvent& r = track.events[record];
+        MidiEvent& r = voices.events[record];
         r.duration = timeNow() - r.time;
     };
     MidiCursor c{track.data, track.data + track.length};
@@ -303,8 +327,7 @@ void MidiSong::FillTrack(int index, Source source) {
             if (c.pos >= c.end) break;
             const uint8_t* const at = c.pos;
             ParsedEvent parsed;
-            ParseEvent(c, parsed);
-            if (!c.ok) { // where a first walk warns
+            if (!ReadEvent(c, parsed)) { // where a first walk warns
                 if (source == Source::firstWalk) WarnCutEvent(index, at);
                 break;
             }
@@ -316,32 +339,63 @@ void MidiSong::FillTrack(int index, Source source) {
             e = *next++;
         }
         ticks += e.delta;
-        const int kind = e.status >> 4, channel = e.status & 0x0F;
-        const bool release = kind == 0x8 || (kind == 0x9 && e.data2 == 0);
-        if (release && e.data1 < 256) open_.Release(channel, e.data1, pedal[channel] != 0, endAt);
-        if (kind == 0xB && e.data1 == 64) {
-            pedal[channel] = e.data2;
-            if (pedal[channel] == 0) open_.PedalUp(channel, endAt);
+        // Releases end notes and are not stored; the sustain pedal holds them. One switch over
+        // the kind of event decides (a fuzzer traces every comparison, but not a switch over
+        // small values).
+        const int channel = e.status & 0x0F;
+        bool noteOn = false, channelEvent = true;
+        switch (e.status >> 4) {
+        case 0x9:
+            if (e.data2 != 0) {
+                noteOn = true;
+                break;
+            }
+            [[fallthrough]];
+        case 0x8:
+            open_.Release(channel, uint8_t(e.data1), pedal[channel] != 0, endAt);
+            continue;
+        case 0xB:
+            if (e.data1 == 64) {
+                pedal[channel] = e.data2;
+                if (e.data2 == 0) open_.PedalUp(channel, endAt);
+            }
+            break;
+        case 0xF:
+            channelEvent = false;
+            break;
+        default:
+            break;
         }
-        if (release || filled == track.eventCount) continue;
         MidiEvent r;
         r.status = e.status;
         r.data1 = e.data1;
         r.data2 = e.data2;
         r.time = timeNow();
         r.duration = 0;
-        if (kind == 0x9 && e.data1 < 256) open_.Open(channel, e.data1, filled);
+        lastIsChannel = split && channelEvent;
+        MidiTrack& to = lastIsChannel ? voices : track;
+        if (noteOn) open_.Open(channel, uint8_t(e.data1), uint32_t(to.events.size()));
         if (ticks != mbtTicks) mbt = TicksToMbt(mbtTicks = ticks, maps);
         r.measure = mbt.measure;
         r.beat = mbt.beat;
         r.tick = mbt.tick;
-        track.events.push_back(r);
+        to.events.push_back(r);
         ++filled;
     }
     open_.EndAll(endAt); // notes without an end last to the end of the track
-    if (!track.events.empty()) {
-        const MidiEvent& last = track.events.back();
+    if (filled > 0) {
+        const MidiEvent& last = (lastIsChannel ? voices : track).events.back();
         songLength_ = std::max(songLength_, uint32_t(last.time + last.duration));
+        // The channel events end with an end-of-track event at the time of the last event,
+        // unless that is one of them.
+        if (split && !lastIsChannel) {
+            MidiEvent end = last;
+            end.status = 0xFF;
+            end.data1 = 0x2F;
+            end.data2 = 0;
+            end.duration = 0;
+            voices.events.push_back(end);
+        }
     }
 }
 
@@ -354,45 +408,15 @@ void MidiSong::AppendTrackName(MidiTrack& track, const ParsedEvent& e) {
     track.label.append(reinterpret_cast<const char*>(text), length);
 }
 
-// The channel events of track 0 play through a track of their own, appended after the
-// last: track 0 keeps its meta and system events, the new track gets the channel events and
-// ends with an end-of-track event at the time of track 0's last event (unless that event is
-// a channel event). A single-track file of format 0 always splits so, into track 1.
-void MidiSong::MoveChannelEvents() {
-    MidiTrack& whole = tracks_[0];
-    const size_t channelEvents = firstChannelEvents_;
-    const bool lastIsChannel = !whole.events.empty() && whole.events.back().status < 0xF0;
-    const bool addEnd = !whole.events.empty() && !lastIsChannel;
-
+// The track of the channel events of track 0 (filled with track 0) joins the song.
+void MidiSong::FinishSplit() {
     const int index = trackCount_;
-    MidiTrack& notes = tracks_[size_t(index)]; // emptied when the load began
+    MidiTrack& voices = tracks_[size_t(index)];
     StartLabel(index);
-    notes.events.resize(channelEvents + (addEnd ? 1 : 0));
-    notes.eventCount = uint32_t(notes.events.size());
-
-    // The meta and system events close up in place, in their order.
-    MidiEvent* toChannel = notes.events.data();
-    size_t kept = 0;
-    const size_t count = whole.events.size();
-    const MidiEvent last = count > 0 ? whole.events.back() : MidiEvent{};
-    for (size_t i = 0; i < count; ++i) {
-        const MidiEvent e = whole.events[i];
-        if (e.status < 0xF0)
-            *toChannel++ = e;
-        else
-            whole.events[kept++] = e;
-    }
-    if (addEnd) {
-        MidiEvent& end = notes.events.back();
-        end = last;
-        end.status = 0xFF;
-        end.data1 = 0x2F;
-        end.data2 = 0;
-        end.duration = 0;
-    }
-    whole.events.resize(kept);
-    whole.eventCount = uint32_t(kept);
+    voices.eventCount = uint32_t(voices.events.size());
     trackCount_ = uint16_t(index + 1);
+    tracks_[0].eventCount = uint32_t(tracks_[0].events.size());
+    splitting_ = false;
 }
 
 } // namespace hx

@@ -92,6 +92,10 @@ uint64_t Word(const uint8_t* p) {
 } // namespace
 
 bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
+    return ReadEvent(c, e) && Stored(e);
+}
+
+bool MidiSong::ReadEvent(MidiCursor& c, ParsedEvent& e) {
     e = ParsedEvent{};
     if (c.Left() >= 8) {
         // With eight bytes left no read of a delta, status and channel data can run out:
@@ -118,7 +122,7 @@ bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
             SetChannelData(e, uint8_t(rest), uint8_t(rest >> 8));
             c.pos += kDataBytes[kind];
         }
-        return Stored(e);
+        return true;
     }
 
     if (!ReadVlq(c, e.delta)) return false;
@@ -133,7 +137,7 @@ bool MidiSong::ParseEvent(MidiCursor& c, ParsedEvent& e) {
         if (kDataBytes[kind] >= 2 && !ReadByte(c, b)) return false;
         SetChannelData(e, a, b);
     }
-    return Stored(e);
+    return true;
 }
 
 uint32_t MidiSong::FindNoteEnd(MidiCursor c, int channel, int key, uint8_t sustain) {
@@ -143,7 +147,7 @@ uint32_t MidiSong::FindNoteEnd(MidiCursor c, int channel, int key, uint8_t susta
     uint32_t ticks = 0;
     ParsedEvent e;
     while (c.pos < c.end) {
-        ParseEvent(c, e);
+        ReadEvent(c, e);
         if (!c.ok) break; // a cut-off event is not part of the track
         ticks += e.delta;
         bool release =

@@ -36,8 +36,11 @@ constexpr uint64_t kMaxMidiFileBytes = 0xFFFFFFFFull;
 struct MidiMapCursor {
     size_t tempo = 0;
     size_t sig = 0;
-    uint64_t tempoFrom = 1, tempoUntil = 0; // empty: nothing found yet
-    uint64_t sigFrom = 1, sigUntil = 0;
+    uint64_t tempoFrom = 0, tempoUntil = 0; // empty: nothing found yet
+    uint64_t sigFrom = 0, sigUntil = 0;
+    // The ticks per measure and per beat of the time signature at sig, as divisors: 2^32 in
+    // place of a count of 0, which divides as the conversion without a cursor does.
+    uint64_t perMeasure = 0, perBeat = 0;
     bool tempoSorted = false;
     bool sigSorted = false;
 };
@@ -55,6 +58,8 @@ public:
     // load (Load itself starts so).
     void Empty();
 
+    // Reads the event at the cursor; true when it is stored (false for a release, and for an
+    // event cut off at the end of the chunk, which leaves cursor.ok false).
     bool ParseEvent(MidiCursor& cursor, ParsedEvent& event);
     // Ticks from the cursor to the end of the note of key on channel; sustain is the
     // channel's pedal value at the note-on. The running status is left as it was.
@@ -100,6 +105,8 @@ private:
         uint8_t data2 = 0;
     };
 
+    // ParseEvent without the verdict: false only for an event cut off (cursor.ok false).
+    bool ReadEvent(MidiCursor& cursor, ParsedEvent& event);
     bool LoadImage(const uint8_t* begin, const uint8_t* end);
     bool FindTrackChunks(const uint8_t* cursor, const uint8_t* end, int declared);
     // The first walk over a track: its label, the time maps and the count of stored channel
@@ -117,7 +124,7 @@ private:
     void StartTimeMaps();
     void AddToTimeMaps(uint32_t tick, const ParsedEvent& event);
     void FinishTimeMaps(uint32_t lastTick);
-    void MoveChannelEvents();
+    void FinishSplit();
     // A warning of a partly read file: format with %d (track), %zu (offset), %s (detail).
     void Warn(const char* format, int track, size_t offset, const char* detail);
     void AddTimeSignature(uint32_t tick, uint8_t nn, uint8_t dd, uint8_t cc);
@@ -143,6 +150,7 @@ private:
     const uint8_t* image_ = nullptr;  // the file's first byte, while loading
     const uint8_t* next_ = nullptr;   // where the search for track chunks stopped
     uint32_t firstChannelEvents_ = 0; // the stored channel events of track 0, while loading
+    bool splitting_ = false; // while loading: track 0's channel events get a track of their own
     uint32_t onePassLimit_ = kOnePassTrackBytes;
     std::vector<WalkedEvent> walked_; // kept between loads while small
     MidiOpenNotes open_;              // empty between loads

@@ -166,7 +166,7 @@ size_t Bisect(size_t size, TickAt tickAt, size_t low, uint32_t ticks, Before bef
 template <class TickAt, class Before>
 size_t Seek(size_t size, TickAt tickAt, size_t& at, uint64_t& from, uint64_t& until, uint32_t ticks,
             Before before) {
-    if (ticks >= from && ticks < until) return at;
+    if (uint64_t(ticks) - from < until - from) return at;
     if (at >= size || (at > 0 && !before(tickAt(at), ticks))) at = 0;
     for (int step = 0; at + 1 < size && before(tickAt(at + 1), ticks); ++step) {
         if (step == 8) {
@@ -208,7 +208,11 @@ MidiMapCursor MidiSong::MapCursor() const {
     return c;
 }
 
+// With a cursor, ticks inside the range of the record found last are converted at once
+// (one comparison each: the loader converts every tick it meets).
 uint32_t MidiSong::TicksToSamples(uint32_t ticks, MidiMapCursor& c) const {
+    if (uint64_t(ticks) - c.tempoFrom < c.tempoUntil - c.tempoFrom)
+        return SamplesAt(tempoMap_[c.tempo], ticks);
     if (tempoMap_.empty()) return 0;
     if (!c.tempoSorted && tempoReach_.size() != tempoMap_.size()) return TicksToSamples(ticks);
     const size_t i = Seek(tempoMap_, tempoReach_, c.tempoSorted, c.tempo, c.tempoFrom, c.tempoUntil,
@@ -245,11 +249,24 @@ Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
 }
 
 Mbt MidiSong::TicksToMbt(uint32_t ticks, MidiMapCursor& c) const {
-    if (timeSigMap_.empty()) return {};
-    if (!c.sigSorted && sigReach_.size() != timeSigMap_.size()) return TicksToMbt(ticks);
-    const size_t i =
-        Seek(timeSigMap_, sigReach_, c.sigSorted, c.sig, c.sigFrom, c.sigUntil, ticks, SigBefore{});
-    return MbtAt(timeSigMap_[i], ticks);
+    if (uint64_t(ticks) - c.sigFrom >= c.sigUntil - c.sigFrom) {
+        if (timeSigMap_.empty()) return {};
+        if (!c.sigSorted && sigReach_.size() != timeSigMap_.size()) return TicksToMbt(ticks);
+        const size_t i = Seek(timeSigMap_, sigReach_, c.sigSorted, c.sig, c.sigFrom, c.sigUntil,
+                              ticks, SigBefore{});
+        const TimeSigRecord& p = timeSigMap_[i];
+        c.perMeasure = p.ticksPerMeasure ? p.ticksPerMeasure : uint64_t(1) << 32;
+        c.perBeat = p.ticksPerBeat ? p.ticksPerBeat : uint64_t(1) << 32;
+    }
+    // As MbtAt: a 32-bit count divided by 2^32 gives 0 and leaves the count.
+    const TimeSigRecord& p = timeSigMap_[c.sig];
+    const uint32_t d = ticks - p.tick + uint32_t(p.beat) * p.ticksPerBeat + p.remainder;
+    const uint64_t inMeasure = d % c.perMeasure;
+    Mbt r;
+    r.measure = uint16_t(p.measure + d / c.perMeasure + 1);
+    r.beat = uint16_t(inMeasure / c.perBeat + 1);
+    r.tick = uint16_t(inMeasure % c.perBeat);
+    return r;
 }
 
 uint32_t MidiSong::MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {
