@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <span>
 
 namespace hx {
 namespace {
@@ -44,7 +45,10 @@ void MidiSong::Clear() {
 
 void MidiSong::Empty() {
     loaded_ = false;
-    for (MidiTrack& track : tracks_) {
+    // Only the tracks of the last load (and the one its first track may have split into)
+    // hold anything: the others were emptied before.
+    const size_t used = std::min(tracks_.size(), size_t(trackCount_) + 1);
+    for (MidiTrack& track : std::span(tracks_.data(), used)) {
         track.data = nullptr;
         track.length = 0;
         track.label.clear();
@@ -306,14 +310,9 @@ void MidiSong::FillTrack(int index, Source source) {
     uint32_t filled = 0;
     bool lastIsChannel = false; // whether the last stored event went to voices
     MidiMapCursor maps = MapCursor();
-    // The time and the measure/beat/tick of the walk's place, converted once per tick.
-    uint32_t timeTicks = 0, mbtTicks = 0;
-    uint32_t time = TicksToSamples(0, maps);
-    Mbt mbt = TicksToMbt(0, maps);
-    auto timeNow = [&] {
-        if (ticks != timeTicks) time = TicksToSamples(timeTicks = ticks, maps);
-        return time;
-    };
+    // The time of the walk's place (the cursor converts ticks within a record of the maps at
+    // once).
+    auto timeNow = [&] { return TicksToSamples(ticks, maps); };
     auto endAt = [&](uint32_t record) {
         MidiEvent& r = voices.events[record];
         r.duration = timeNow() - r.time;
@@ -375,7 +374,7 @@ void MidiSong::FillTrack(int index, Source source) {
         lastIsChannel = split && channelEvent;
         MidiTrack& to = lastIsChannel ? voices : track;
         if (noteOn) open_.Open(channel, uint8_t(e.data1), uint32_t(to.events.size()));
-        if (ticks != mbtTicks) mbt = TicksToMbt(mbtTicks = ticks, maps);
+        const Mbt mbt = TicksToMbt(ticks, maps);
         r.measure = mbt.measure;
         r.beat = mbt.beat;
         r.tick = mbt.tick;

@@ -55,7 +55,10 @@ bool ReadSystem(MidiCursor& c, ParsedEvent& e) {
 // and meta events are read by ReadSystem).
 constexpr uint8_t kDataBytes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1, 2, 0};
 
-void SetChannelData(ParsedEvent& e, uint8_t a, uint8_t b) {
+// The data of a channel event from its data bytes a and b; false for a system or meta
+// event, whose data ReadSystem reads. One switch over the kind decides: a fuzzer traces
+// every comparison, but not a switch over small values.
+bool SetChannelData(ParsedEvent& e, uint8_t a, uint8_t b) {
     switch (e.status >> 4) {
     case 0x8:
     case 0x9:
@@ -71,9 +74,12 @@ void SetChannelData(ParsedEvent& e, uint8_t a, uint8_t b) {
     case 0xE:
         e.data1 = uint16_t(a + 128 * b);
         break;
+    case 0xF:
+        return false;
     default:
         break;
     }
+    return true;
 }
 
 bool Stored(const ParsedEvent& e) {
@@ -109,19 +115,16 @@ bool MidiSong::ReadEvent(MidiCursor& c, ParsedEvent& e) {
         e.delta = groups >> (7 * (4 - bytes));
         c.pos += bytes;
         uint64_t rest = w >> (8 * bytes);
-        if (rest & 0x80) {
-            runningStatus_ = uint8_t(rest);
-            rest >>= 8;
-            ++c.pos;
-        }
+        // A status byte (top bit set) becomes the running status, else the data follow the
+        // delta: with masks, not a branch (a fuzzer traces each comparison of every event).
+        const unsigned isStatus = unsigned(rest >> 7) & 1;
+        const uint8_t keep = uint8_t(isStatus - 1); // all ones for a data byte
+        runningStatus_ = uint8_t((runningStatus_ & keep) | (uint8_t(rest) & ~keep));
+        rest >>= 8 * isStatus;
+        c.pos += isStatus;
         e.status = runningStatus_;
-        const int kind = e.status >> 4;
-        if (kind == 0xF) {
-            if (!ReadSystem(c, e)) return false;
-        } else {
-            SetChannelData(e, uint8_t(rest), uint8_t(rest >> 8));
-            c.pos += kDataBytes[kind];
-        }
+        if (!SetChannelData(e, uint8_t(rest), uint8_t(rest >> 8))) return ReadSystem(c, e);
+        c.pos += kDataBytes[e.status >> 4];
         return true;
     }
 
