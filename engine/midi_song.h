@@ -10,6 +10,7 @@
 #include "engine/midi_open_notes.h"
 #include "engine/midi_track.h"
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -68,8 +69,18 @@ public:
     // A cursor for a walk over the loaded maps, and the conversions that move it: the same
     // results as the plain ones, whatever order the ticks come in.
     MidiMapCursor MapCursor() const;
-    uint32_t TicksToSamples(uint32_t ticks, MidiMapCursor& cursor) const;
-    Mbt TicksToMbt(uint32_t ticks, MidiMapCursor& cursor) const;
+    // (At once, with one comparison, while the ticks stay inside the records found last: the
+    // loader converts every tick it meets.)
+    uint32_t TicksToSamples(uint32_t ticks, MidiMapCursor& cursor) const {
+        if (uint64_t(ticks) - cursor.tempoFrom < cursor.tempoUntil - cursor.tempoFrom)
+            return SamplesIn(tempoMap_[cursor.tempo], ticks);
+        return SeekSamples(ticks, cursor);
+    }
+    Mbt TicksToMbt(uint32_t ticks, MidiMapCursor& cursor) const {
+        if (uint64_t(ticks) - cursor.sigFrom < cursor.sigUntil - cursor.sigFrom)
+            return MbtIn(timeSigMap_[cursor.sig], ticks, cursor);
+        return SeekMbt(ticks, cursor);
+    }
     uint32_t SamplesToTicks(uint32_t samples) const;
     Mbt TicksToMbt(uint32_t ticks) const;
     uint32_t MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const;
@@ -97,6 +108,29 @@ public:
     void SetOnePassTrackLimit(uint32_t bytes) { onePassLimit_ = bytes; }
 
 private:
+    // The output sample of ticks from the tempo record before them (saturating: a time past
+    // the 32-bit range is the top).
+    static uint32_t SamplesIn(const TempoRecord& q, uint32_t ticks) {
+        const double v =
+            double(q.sampleTime) + std::ceil(double(ticks - q.tick) * q.samplesPerTick);
+        if (!(v > 0.0)) return 0;
+        return v >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(v);
+    }
+    // The measure/beat/tick of ticks from the time signature before them, with the divisors
+    // the cursor keeps for it (a 32-bit count divided by 2^32 gives 0 and leaves the count).
+    static Mbt MbtIn(const TimeSigRecord& p, uint32_t ticks, const MidiMapCursor& c) {
+        const uint32_t d = ticks - p.tick + uint32_t(p.beat) * p.ticksPerBeat + p.remainder;
+        const uint64_t inMeasure = d % c.perMeasure;
+        Mbt r;
+        r.measure = uint16_t(p.measure + d / c.perMeasure + 1);
+        r.beat = uint16_t(inMeasure / c.perBeat + 1);
+        r.tick = uint16_t(inMeasure % c.perBeat);
+        return r;
+    }
+    // The conversions through a cursor outside the records it found last.
+    uint32_t SeekSamples(uint32_t ticks, MidiMapCursor& cursor) const;
+    Mbt SeekMbt(uint32_t ticks, MidiMapCursor& cursor) const;
+
     // One event as the first walk over a track keeps it for the second.
     struct WalkedEvent {
         uint32_t delta = 0;

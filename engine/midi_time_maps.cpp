@@ -190,15 +190,11 @@ size_t Seek(const std::vector<Record>& map, const std::vector<uint32_t>& reach, 
         map.size(), [&](size_t i) { return reach[i]; }, at, from, until, ticks, before);
 }
 
-uint32_t SamplesAt(const TempoRecord& q, uint32_t ticks) {
-    return ToU32(double(q.sampleTime) + std::ceil(double(ticks - q.tick) * q.samplesPerTick));
-}
-
 } // namespace
 
 uint32_t MidiSong::TicksToSamples(uint32_t ticks) const {
     if (tempoMap_.empty()) return 0;
-    return SamplesAt(tempoMap_[Scan(tempoMap_, ticks, TempoBefore{})], ticks);
+    return MidiSong::SamplesIn(tempoMap_[Scan(tempoMap_, ticks, TempoBefore{})], ticks);
 }
 
 MidiMapCursor MidiSong::MapCursor() const {
@@ -208,16 +204,12 @@ MidiMapCursor MidiSong::MapCursor() const {
     return c;
 }
 
-// With a cursor, ticks inside the range of the record found last are converted at once
-// (one comparison each: the loader converts every tick it meets).
-uint32_t MidiSong::TicksToSamples(uint32_t ticks, MidiMapCursor& c) const {
-    if (uint64_t(ticks) - c.tempoFrom < c.tempoUntil - c.tempoFrom)
-        return SamplesAt(tempoMap_[c.tempo], ticks);
+uint32_t MidiSong::SeekSamples(uint32_t ticks, MidiMapCursor& c) const {
     if (tempoMap_.empty()) return 0;
     if (!c.tempoSorted && tempoReach_.size() != tempoMap_.size()) return TicksToSamples(ticks);
     const size_t i = Seek(tempoMap_, tempoReach_, c.tempoSorted, c.tempo, c.tempoFrom, c.tempoUntil,
                           ticks, TempoBefore{});
-    return SamplesAt(tempoMap_[i], ticks);
+    return MidiSong::SamplesIn(tempoMap_[i], ticks);
 }
 
 uint32_t MidiSong::SamplesToTicks(uint32_t samples) const {
@@ -248,25 +240,15 @@ Mbt MidiSong::TicksToMbt(uint32_t ticks) const {
     return MbtAt(timeSigMap_[Scan(timeSigMap_, ticks, SigBefore{})], ticks);
 }
 
-Mbt MidiSong::TicksToMbt(uint32_t ticks, MidiMapCursor& c) const {
-    if (uint64_t(ticks) - c.sigFrom >= c.sigUntil - c.sigFrom) {
-        if (timeSigMap_.empty()) return {};
-        if (!c.sigSorted && sigReach_.size() != timeSigMap_.size()) return TicksToMbt(ticks);
-        const size_t i = Seek(timeSigMap_, sigReach_, c.sigSorted, c.sig, c.sigFrom, c.sigUntil,
-                              ticks, SigBefore{});
-        const TimeSigRecord& p = timeSigMap_[i];
-        c.perMeasure = p.ticksPerMeasure ? p.ticksPerMeasure : uint64_t(1) << 32;
-        c.perBeat = p.ticksPerBeat ? p.ticksPerBeat : uint64_t(1) << 32;
-    }
-    // As MbtAt: a 32-bit count divided by 2^32 gives 0 and leaves the count.
-    const TimeSigRecord& p = timeSigMap_[c.sig];
-    const uint32_t d = ticks - p.tick + uint32_t(p.beat) * p.ticksPerBeat + p.remainder;
-    const uint64_t inMeasure = d % c.perMeasure;
-    Mbt r;
-    r.measure = uint16_t(p.measure + d / c.perMeasure + 1);
-    r.beat = uint16_t(inMeasure / c.perBeat + 1);
-    r.tick = uint16_t(inMeasure % c.perBeat);
-    return r;
+Mbt MidiSong::SeekMbt(uint32_t ticks, MidiMapCursor& c) const {
+    if (timeSigMap_.empty()) return {};
+    if (!c.sigSorted && sigReach_.size() != timeSigMap_.size()) return TicksToMbt(ticks);
+    const size_t i =
+        Seek(timeSigMap_, sigReach_, c.sigSorted, c.sig, c.sigFrom, c.sigUntil, ticks, SigBefore{});
+    const TimeSigRecord& p = timeSigMap_[i];
+    c.perMeasure = p.ticksPerMeasure ? p.ticksPerMeasure : uint64_t(1) << 32;
+    c.perBeat = p.ticksPerBeat ? p.ticksPerBeat : uint64_t(1) << 32;
+    return MbtIn(p, ticks, c);
 }
 
 uint32_t MidiSong::MbtToTicks(uint16_t measure, uint16_t beat, uint16_t tick) const {

@@ -224,7 +224,8 @@ TEST_F(TimeMapsTest, ShortTempoEventIsIgnored) {
 
 // A walk with a map cursor gives what the plain conversions give, for random conductor
 // tracks whose ticks rise and for ones whose tick count wraps past 2^32 (deltas near the
-// largest four-byte quantity), and for queries that rise, repeat, fall and wrap.
+// largest four-byte quantity), with divisions that leave the first time signature without
+// ticks per measure, and for queries that rise, repeat, fall and wrap.
 TEST(MapCursorTest, SameResultsAsTheLinearScanForRandomMaps) {
     RecordingPrompts prompts;
     ScopedPrompts scoped(prompts);
@@ -245,7 +246,12 @@ TEST(MapCursorTest, SameResultsAsTheLinearScanForRandomMaps) {
                                   1 + int(random() % 96));
         }
         conductor.EndOfTrack();
-        MidiBuilder midi(1, uint16_t(1 + random() % 960));
+        // Divisions of 0 and 16,384 give the first time signature 0 ticks per measure (and
+        // per beat).
+        const uint16_t division = round % 10 == 3   ? 0
+                                  : round % 10 == 7 ? 16384
+                                                    : uint16_t(1 + random() % 960);
+        MidiBuilder midi(1, division);
         midi.AddTrack() = conductor;
         std::string bytes = midi.Build();
         MidiSong song;
