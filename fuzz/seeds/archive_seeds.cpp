@@ -68,6 +68,30 @@ void WriteArchiveSeeds(const std::string& folder) {
     }
     wide += std::string("\xFF\xFE\xFF\x02H\0i\0", 8);
     WriteSeed(folder, "wide_string.arc", wide);
+
+    // A longer program (above 4 KB): a long array, a long string and a long sequence of the
+    // same objects.
+    std::string longer;
+    {
+        std::vector<uint32_t> dwords(900);
+        for (size_t i = 0; i < dwords.size(); ++i)
+            dwords[i] = uint32_t(i * 2654435761u);
+        std::vector<CFuzzNode*> nodes;
+        for (int i = 0; i < 200; ++i)
+            nodes.push_back(i % 3 ? &parent : &leafless);
+        CObjectArchive ar(&longer);
+        ar.WriteCount(4);
+        ar.WriteWord(opDwordArray);
+        ar.WriteDwordArray(dwords);
+        ar.WriteWord(opString);
+        ar.WriteString(std::string(600, 's'));
+        ar.WriteWord(opSequence);
+        ar.WriteObjectSequence(nodes);
+        ar.WriteWord(opLeaf);
+        ar.WriteObject(&leaf);
+        ar.Close();
+    }
+    WriteSeed(folder, "long_program.arc", longer);
 }
 
 hx::fuzz::SeedRegistrar reg("archive", &WriteArchiveSeeds);

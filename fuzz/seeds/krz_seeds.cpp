@@ -38,6 +38,13 @@ void WriteKrzSeeds(const std::string& folder) {
     WriteSeed(folder, "long_name.krz",
               KrzBuilder().Sample({.name = std::string(60, 'L'), .audio = Wave(16)}).Build());
     WriteSeed(folder, "not_pram.krz", std::string_view("PRAX\0\0\0\x20", 8));
+    // Longer samples (above 4 KB in all) between other objects.
+    WriteSeed(folder, "long_samples.krz",
+              KrzBuilder()
+                  .Sample({.name = "Long A", .rootKey = 48, .audio = Wave(2000), .loopOffset = 500})
+                  .Other(0x90, 24)
+                  .Sample({.name = "Long B", .rootKey = 72, .audio = Wave(1200)})
+                  .Build());
 }
 
 hx::fuzz::SeedRegistrar reg("krz", &WriteKrzSeeds);

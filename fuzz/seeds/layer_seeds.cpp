@@ -45,6 +45,27 @@ void WriteLayerSeeds(const std::string& folder) {
     }
     hx::fuzz::WriteSeed(folder, "bank.lay", Store(bank));
 
+    // A larger bank (above 4 KB): 40 samples, 6 layers mapping every key.
+    hx::CLayerDoc large;
+    std::vector<hx::CSample*> many;
+    for (int i = 0; i < 40; ++i) {
+        auto s = std::make_unique<hx::CSample>();
+        s->path = "samples/multi/note" + std::to_string(i) + (i % 4 ? ".sam" : ".wav");
+        s->keyTracking = i % 5 != 0;
+        s->level = -(i % 12);
+        many.push_back(large.AddSample("Note " + std::to_string(i), std::move(s)));
+    }
+    for (int l = 0; l < 6; ++l) {
+        auto layer = std::make_unique<hx::CLayer>();
+        layer->level = -2 * l;
+        layer->transpose = l - 3;
+        layer->comment = "velocity layer " + std::to_string(l);
+        for (int key = 0; key < 128; ++key)
+            layer->Map(key, many[size_t((key / 3 + l) % 40)]);
+        large.SetLayer("Layer " + std::to_string(l), std::move(layer));
+    }
+    hx::fuzz::WriteSeed(folder, "large_bank.lay", Store(large));
+
     // A key-map sample that belongs to no sample entry.
     hx::CLayerDoc stray;
     hx::CSample orphan;

@@ -60,6 +60,11 @@ void WritePatchSeeds(const std::string& folder) {
     for (int n : {0, 5, 7, 127, 200})
         bank.SetPatch(n, MakePatch(n));
     hx::fuzz::WriteSeed(folder, "bank.pat", Store(bank));
+    // A larger bank (above 4 KB).
+    hx::CPatchDoc large;
+    for (int n = 0; n < 128; n += 5)
+        large.SetPatch(n, MakePatch(n));
+    hx::fuzz::WriteSeed(folder, "large_bank.pat", Store(large));
 }
 
 hx::fuzz::SeedRegistrar reg("patch", &WritePatchSeeds);

@@ -40,6 +40,18 @@ void WriteSamSeeds(const std::string& folder) {
 
     hx::CSampleDoc empty;
     WriteSeed(folder, "empty.sam", Native(empty));
+
+    // Longer audio (above 4 KB).
+    hx::CSampleDoc longer;
+    longer.InitNew();
+    longer.frames = 3000;
+    longer.audio.resize(3000);
+    for (int i = 0; i < 3000; ++i)
+        longer.audio[size_t(i)] = static_cast<int16_t>((i * 2731) % 65536 - 32768);
+    longer.SetPlayRange(10, 2950);
+    longer.SetLoop(1000, 1500);
+    longer.SetView(0, 3000);
+    WriteSeed(folder, "long_mono.sam", Native(longer));
 }
 
 hx::fuzz::SeedRegistrar reg("sam", &WriteSamSeeds);

@@ -49,6 +49,16 @@ void WriteSf2Seeds(const std::string& folder) {
     full.Add(Sf2Builder::Preset{"Kit", 0, 128, {Sf2Builder::InstrumentZone(0)}});
     WriteSeed(folder, "stereo_splits_kit.sf2", full.Build());
 
+    // A longer sample (above 4 KB) under two presets.
+    Sf2Builder longer;
+    longer.Add(Sf2Builder::Sample{
+        .name = "Long", .audio = Wave(3000), .loopStart = 1000, .loopEnd = 2900});
+    longer.Add(Sf2Builder::Instrument{
+        "Inst", {Zone().Gen(hx::kSf2SampleModes, 1).Gen(hx::kSf2SampleId, 0)}});
+    longer.Add(Sf2Builder::Preset{"Pad", 5, 0, {Sf2Builder::InstrumentZone(0)}});
+    longer.Add(Sf2Builder::Preset{"Pad Kit", 0, 128, {Sf2Builder::InstrumentZone(0)}});
+    WriteSeed(folder, "long_sample.sf2", longer.Build());
+
     Sf2Builder empty;
     WriteSeed(folder, "empty.sf2", empty.Build());
     WriteSeed(folder, "not_sf2.sf2", std::string_view("RIFF\4\0\0\0WAVE", 12));

@@ -50,6 +50,20 @@ void WriteWavSeeds(const std::string& folder) {
     // A data chunk that states more than the file holds.
     std::string shortData = mono.substr(0, mono.size() - 10);
     WriteSeed(folder, "short_data.wav", shortData);
+
+    // Longer audio (above 4 KB), mono and stereo, the stereo one with the extra chunks.
+    std::vector<int16_t> long_audio;
+    for (int i = 0; i < 3000; ++i)
+        long_audio.push_back(static_cast<int16_t>((i * 2731) % 65536 - 32768));
+    hx::WavMarkers wide = markers;
+    wide.playLength = 2900;
+    wide.loopStart = 1000;
+    wide.loopLength = 1500;
+    wide.viewLength = 3000;
+    WriteSeed(folder, "long_mono.wav", hx::WavFileBytes(1, 48000, wide, long_audio.data(), 3000));
+    const std::string longStereo = hx::WavFileBytes(2, 44100, markers, long_audio.data(), 1500);
+    WriteSeed(folder, "long_stereo_extra_chunks.wav",
+              Resize(longStereo.substr(0, 12) + junk + longStereo.substr(12) + list));
 }
 
 hx::fuzz::SeedRegistrar reg("wav", &WriteWavSeeds);
